@@ -1,0 +1,60 @@
+// The process-wide console logger: timestamped lines on standard error.
+//
+// Usage: tarlix::log::info("🔍 开始校验URL: {}", text). The message is
+// formatted only when the level passes the process-wide maximum level.
+#pragma once
+
+#include <string_view>
+#include <utility>
+
+#include <fmt/format.h>
+
+#include "common/result.hpp"
+#include "logging/level.hpp"
+
+namespace tarlix::log {
+
+/// The target and module path of the program's own records.
+inline constexpr std::string_view kProgramTarget = "tarlix";
+
+/// Reads TARLIX_LOG (the filter) and TARLIX_LOG_STYLE (colour mode), installs
+/// the logger, adds the program's "every target at info" directive and logs
+/// the ready line. Fails with "日志系统初始化失败" when a logger is already
+/// installed.
+Result<void> init_logging();
+
+/// True when a record at `level` may pass for some target: a cheap check made
+/// before a message is formatted.
+bool level_enabled(Level level);
+
+/// Filters, formats and writes one record (`module_path` may be empty: shown
+/// as "unknown"). Does nothing before `init_logging`. A failed write is dropped.
+void write_record(Level level, std::string_view target, std::string_view module_path,
+                  std::string_view message);
+
+/// Logs a record of the program's own at `level`.
+template <typename... Args>
+void log_at(Level level, fmt::format_string<Args...> format, Args&&... args) {
+  if (!level_enabled(level)) return;
+  write_record(level, kProgramTarget, kProgramTarget,
+               fmt::format(format, std::forward<Args>(args)...));
+}
+
+template <typename... Args>
+void error(fmt::format_string<Args...> format, Args&&... args) {
+  log_at(Level::Error, format, std::forward<Args>(args)...);
+}
+template <typename... Args>
+void warn(fmt::format_string<Args...> format, Args&&... args) {
+  log_at(Level::Warn, format, std::forward<Args>(args)...);
+}
+template <typename... Args>
+void info(fmt::format_string<Args...> format, Args&&... args) {
+  log_at(Level::Info, format, std::forward<Args>(args)...);
+}
+template <typename... Args>
+void debug(fmt::format_string<Args...> format, Args&&... args) {
+  log_at(Level::Debug, format, std::forward<Args>(args)...);
+}
+
+}  // namespace tarlix::log
