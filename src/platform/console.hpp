@@ -1,0 +1,20 @@
+// The process's console and command line, in UTF-8 on every platform.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace tarlix::platform {
+
+/// Prepares standard output and standard error for UTF-8 text: on Windows the
+/// console code page becomes UTF-8; elsewhere a closed pipe no longer kills
+/// the process (writes to it fail and are dropped instead).
+void prepare_console();
+
+/// The command-line arguments, the program's name first, as UTF-8 text. On
+/// Windows they are read from the wide command line; an argument that cannot
+/// be converted comes out as text that is not valid UTF-8, so that the
+/// argument check refuses it.
+std::vector<std::string> command_line_arguments(int argc, char** argv);
+
+}  // namespace tarlix::platform

@@ -1,0 +1,129 @@
+// The installed logger. init_logging succeeds once per process, so this file
+// installs it once (in the first test) and the later tests rely on that.
+#include <cstdlib>
+#include <regex>
+#include <sstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "logging/log.hpp"
+
+namespace tarlix::log {
+namespace {
+
+// An argument that counts how often it is formatted.
+struct CountsFormatting {
+  int* count;
+};
+
+}  // namespace
+}  // namespace tarlix::log
+
+template <>
+struct fmt::formatter<tarlix::log::CountsFormatting> : fmt::formatter<int> {
+  auto format(const tarlix::log::CountsFormatting& value, fmt::format_context& ctx) const {
+    ++*value.count;
+    return fmt::formatter<int>::format(0, ctx);
+  }
+};
+
+namespace tarlix::log {
+namespace {
+
+class LoggerTest : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    setenv("TARLIX_LOG", "tarlix=debug,quiet=off,bogus=level", 1);
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    init_result_ = new Result<void>(init_logging());
+    init_stderr_ = new std::string(testing::internal::GetCapturedStderr());
+    init_stdout_ = new std::string(testing::internal::GetCapturedStdout());
+  }
+  static void TearDownTestSuite() {
+    delete init_result_;
+    delete init_stderr_;
+    delete init_stdout_;
+  }
+
+  static Result<void>* init_result_;
+  static std::string* init_stderr_;
+  static std::string* init_stdout_;
+};
+
+Result<void>* LoggerTest::init_result_ = nullptr;
+std::string* LoggerTest::init_stderr_ = nullptr;
+std::string* LoggerTest::init_stdout_ = nullptr;
+
+const std::regex kLine(
+    R"(\[\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3}\] \[([A-Z]+)\] \[([^\]]+)\] - (.*))");
+
+TEST_F(LoggerTest, InstallsOnceAndWritesTheReadyLine) {
+  ASSERT_TRUE(init_result_->ok());
+  EXPECT_NE(init_stderr_->find("TARLIX_LOG: skipped what could not be understood: \"bogus=level\"\n"),
+            std::string::npos);
+  std::smatch m;
+  std::string ready = init_stderr_->substr(init_stderr_->find("\n") + 1);
+  ASSERT_TRUE(std::regex_match(ready, m, std::regex(R"(\[[^\]]+\] \[INFO\] \[tarlix\] - ✅ 日志系统初始化完成\n)")))
+      << *init_stderr_;
+  EXPECT_TRUE(init_stdout_->empty());
+}
+
+TEST_F(LoggerTest, SecondInstallationIsRefused) {
+  Result<void> again = init_logging();
+  ASSERT_FALSE(again.ok());
+  EXPECT_EQ(again.error().message(), "日志系统初始化失败");
+  ASSERT_NE(again.error().cause(), nullptr);
+}
+
+TEST_F(LoggerTest, RecordsGoToStandardErrorOnly) {
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  info("📌 从命令行获取到目标URL: {}", "https://example.com/");
+  debug("✅ URL校验通过: {}", 1);
+  warn("⚠️  DNS解析到0个IP地址！");
+  error("❌ 执行失败: {}", "x");
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(testing::internal::GetCapturedStdout().empty());
+
+  std::vector<std::string> levels;
+  std::vector<std::string> messages;
+  std::istringstream lines(err);
+  for (std::string line; std::getline(lines, line);) {
+    std::smatch m;
+    ASSERT_TRUE(std::regex_match(line, m, kLine)) << line;
+    EXPECT_EQ(m[2], "tarlix");
+    levels.push_back(m[1]);
+    messages.push_back(m[3]);
+  }
+  EXPECT_EQ(levels, (std::vector<std::string>{"INFO", "DEBUG", "WARN", "ERROR"}));
+  EXPECT_EQ(messages[0], "📌 从命令行获取到目标URL: https://example.com/");
+  EXPECT_EQ(messages[2], "⚠️  DNS解析到0个IP地址！");
+}
+
+TEST_F(LoggerTest, OtherComponentsFollowTheirOwnDirectives) {
+  testing::internal::CaptureStderr();
+  write_record(Level::Info, "quiet::inner", "quiet::inner", "dropped");
+  write_record(Level::Debug, "other", "other", "dropped: default is info");
+  write_record(Level::Warn, "other", "", "kept");
+  std::string err = testing::internal::GetCapturedStderr();
+  std::smatch m;
+  ASSERT_TRUE(std::regex_match(err, m, std::regex(R"(\[[^\]]+\] \[WARN\] \[unknown\] - kept\n)")))
+      << err;
+}
+
+TEST_F(LoggerTest, MessagesAreFormattedOnlyWhenTheLevelIsEnabled) {
+  EXPECT_TRUE(level_enabled(Level::Debug));
+  EXPECT_FALSE(level_enabled(Level::Trace));
+  int formatted = 0;
+  testing::internal::CaptureStderr();
+  log_at(Level::Trace, "{}", CountsFormatting{&formatted});
+  EXPECT_EQ(formatted, 0);
+  log_at(Level::Debug, "{}", CountsFormatting{&formatted});
+  EXPECT_EQ(formatted, 1);
+  testing::internal::GetCapturedStderr();
+}
+
+}  // namespace
+}  // namespace tarlix::log
