@@ -1,0 +1,129 @@
+#include "report/report_printer.hpp"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "common/ip_address.hpp"
+
+namespace tarlix {
+
+namespace {
+
+constexpr std::string_view kYes = "✅ 是";
+constexpr std::string_view kNo = "❌ 否";
+
+std::string_view mark(bool ok) { return ok ? kYes : kNo; }
+
+std::string_view family_name(const IpAddress& address) {
+  return address.is_v4() ? "IPv4" : "IPv6";
+}
+
+// Formats one row and hands it on at once.
+template <typename... Args>
+void emit(const RowWriter& write_row, fmt::format_string<Args...> format, Args&&... args) {
+  write_row(fmt::format(format, std::forward<Args>(args)...));
+}
+
+// One "[NN] address:port (name) - kind" row per server.
+void write_servers(const std::vector<DnsServerInfo>& servers, const RowWriter& write_row) {
+  std::size_t position = 0;
+  for (const DnsServerInfo& server : servers) {
+    emit(write_row, "    [{:02}] {} ({}) - {}\n", ++position,
+         format_ip_port(server.address, server.port), name_text(server),
+         display_text(server.server_type));
+  }
+}
+
+void write_header(const WebsiteReport& report, const RowWriter& write_row) {
+  write_row("\n=====================================\n");
+  write_row("          网站综合评价报告\n");
+  write_row("=====================================\n");
+  emit(write_row, "🔗 检测URL: {}\n", report.url);
+  emit(write_row, "🕒 检测时间: {}\n", report.check_time);
+  emit(write_row, "📦 内容大小: {} 字节 ({:.2f} KB)\n", report.content_size,
+       static_cast<double>(report.content_size) / 1024.0);
+}
+
+void write_dns_details(const DnsResolution& dns, const RowWriter& write_row) {
+  write_row("\n【DNS解析详情】\n");
+  emit(write_row, "  • 解析域名: {}\n", dns.domain);
+  emit(write_row, "  • 解析耗时: {}\n", format_duration(dns.elapsed));
+  emit(write_row, "  • 解析结果数量: 共{}个IP (IPv4: {}, IPv6: {})\n", dns.ip_addresses.size(),
+       dns.ipv4_count, dns.ipv6_count);
+  write_row("  • 所有解析到的IP:\n");
+  if (dns.ip_addresses.empty()) {
+    write_row("    无解析到的IP地址\n");
+    return;
+  }
+  std::size_t position = 0;
+  for (const IpAddress& address : dns.ip_addresses) {
+    emit(write_row, "    [{:02}] {}: {}\n", ++position, family_name(address), format_ip(address));
+  }
+}
+
+void write_dns_servers(const DnsResolution& dns, const RowWriter& write_row) {
+  write_row("\n【多级DNS服务器信息】\n");
+  write_row("  🖥️  本地DNS解析器:\n");
+  if (dns.local_servers.empty()) {
+    write_row("    未检测到本地DNS服务器\n");
+  } else {
+    write_servers(dns.local_servers, write_row);
+  }
+  write_row("\n  🔄 递归DNS服务器:\n");
+  write_servers(dns.recursive_servers, write_row);
+  write_row("\n  🏛️  权威DNS服务器:\n");
+  write_servers(dns.authoritative_servers, write_row);
+  write_row("\n  🛣️  DNS查询路径:\n");
+  std::size_t position = 0;
+  for (const DnsServerInfo& hop : dns.query_path) {
+    emit(write_row, "    [{:02}] {} → {} ({})\n", ++position, display_text(hop.server_type),
+         format_ip_port(hop.address, hop.port), name_text(hop));
+  }
+}
+
+void write_compliance(const WebsiteReport& report, const RowWriter& write_row) {
+  write_row("\n【合规性评价】\n");
+  emit(write_row, "  • 状态码合规: {}\n", mark(report.status_ok));
+  emit(write_row, "  • 安全响应头合规: {}\n", mark(report.security_headers_ok));
+  emit(write_row, "  • 内容编码(UTF-8)合规: {}\n", mark(report.utf8_ok));
+  emit(write_row, "  • 核心HTML标签存在: {}\n", mark(report.html_tags_ok));
+}
+
+void write_performance(const WebsiteReport& report, const RowWriter& write_row) {
+  write_row("\n【性能评价】\n");
+  emit(write_row, "  • 连接建立耗时: {}\n", format_duration(report.connect_time));
+  emit(write_row, "  • 总请求耗时: {}\n", format_duration(report.total_time));
+  emit(write_row, "  • 内容下载速度: {:.2f} KB/s\n", report.download_speed);
+  emit(write_row, "  • 性能等级: {}\n", name_text(report.performance_level));
+}
+
+void write_conclusion(const WebsiteReport& report, const RowWriter& write_row) {
+  write_row("\n【最终结论】\n");
+  emit(write_row, "  {}\n", report.verdict);
+  write_row("=====================================\n\n");
+}
+
+// Writes one row to standard output and flushes it, so that every row is a
+// write of its own and nothing waits in the stream's buffer.
+void write_stdout_row(std::string_view row) {
+  std::fwrite(row.data(), 1, row.size(), stdout);
+  std::fflush(stdout);
+}
+
+}  // namespace
+
+void write_report(const WebsiteReport& report, const RowWriter& write_row) {
+  write_header(report, write_row);
+  write_dns_details(report.dns, write_row);
+  write_dns_servers(report.dns, write_row);
+  write_compliance(report, write_row);
+  write_performance(report, write_row);
+  write_conclusion(report, write_row);
+}
+
+void print_report(const WebsiteReport& report) { write_report(report, write_stdout_row); }
+
+}  // namespace tarlix

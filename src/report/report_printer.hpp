@@ -1,0 +1,22 @@
+// The framed evaluation report on standard output.
+#pragma once
+
+#include <functional>
+#include <string_view>
+
+#include "report/website_report.hpp"
+
+namespace tarlix {
+
+/// Receives the report one row at a time; a list contributes one row per entry.
+using RowWriter = std::function<void(std::string_view row)>;
+
+/// Writes the report to standard output, each row as its own write, flushed
+/// before the next row is formatted. A failed write is not reported.
+void print_report(const WebsiteReport& report);
+
+/// Formats the report's rows in order and hands each to `write_row` as soon
+/// as it is formatted; nothing is collected first.
+void write_report(const WebsiteReport& report, const RowWriter& write_row);
+
+}  // namespace tarlix

@@ -1,0 +1,43 @@
+// The evaluation record of one checked website and its performance grade.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "common/duration.hpp"
+#include "dns/dns_types.hpp"
+
+namespace tarlix {
+
+/// The performance grade, decided by the total time of the check alone.
+enum class PerformanceLevel : std::uint8_t {
+  Excellent = 0,  ///< at most 500 ms
+  Normal = 1,     ///< more than 500 ms, at most 1000 ms
+  Slow = 2,       ///< more than 1000 ms, at most 3000 ms
+  Abnormal = 3,   ///< more than 3000 ms
+};
+
+/// The grade's name as shown to the user: "Excellent", "Normal", "Slow" or
+/// "Abnormal" (never translated).
+std::string_view name_text(PerformanceLevel level);
+
+/// Everything the printed report shows about one website. Built once by
+/// `generate_report`, then only read.
+struct WebsiteReport {
+  std::string url;                ///< the checked URL, any password shown as ***
+  std::string check_time;         ///< local time of the evaluation, "%Y-%m-%d %H:%M:%S"
+  std::uint64_t content_size = 0; ///< bytes of the page text
+  DnsResolution dns;              ///< the DNS stage's result, unchanged
+  bool status_ok = false;         ///< status code in 200..299
+  bool security_headers_ok = false;  ///< X-Content-Type-Options and X-Frame-Options present
+  bool utf8_ok = false;           ///< well-formed UTF-8 without a leading byte-order mark
+  bool html_tags_ok = false;      ///< "<html", "<head" and "<body" all occur
+  Duration connect_time;          ///< the connection set-up time
+  Duration total_time;            ///< the run timer's reading after the snapshot
+  double download_speed = 0.0;    ///< KB/s, 1 KB = 1024 bytes
+  PerformanceLevel performance_level = PerformanceLevel::Excellent;
+  std::string verdict;            ///< kPositiveVerdict or kNegativeVerdict
+};
+
+}  // namespace tarlix
