@@ -1,0 +1,26 @@
+// The current user's proxy settings (Windows Internet Settings).
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tarlix::platform {
+
+/// A system proxy configuration. An empty text means "no proxy".
+struct SystemProxy {
+  std::string http;   ///< proxy for http URLs, as "host:port"
+  std::string https;  ///< proxy for https URLs, as "host:port"
+};
+
+/// The proxies in the current user's Internet Settings when `ProxyEnable` is
+/// on and `ProxyServer` names one; nullopt otherwise. Always nullopt on
+/// systems other than Windows, which have no such settings.
+std::optional<SystemProxy> system_proxy();
+
+/// Reads a `ProxyServer` value: either one "host:port" for every scheme, or
+/// a list such as "http=host:port;https=host:port;ftp=host:port" of which
+/// the http and https entries are taken.
+SystemProxy parse_proxy_server(std::string_view value);
+
+}  // namespace tarlix::platform
