@@ -1,0 +1,33 @@
+// The DNS stage of a run: the server inventory and the timed resolution of
+// the host name, with its log lines and summary.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "common/ip_address.hpp"
+#include "common/result.hpp"
+#include "dns/dns_types.hpp"
+
+namespace tarlix {
+
+/// Looks up a host name and yields its addresses in the resolver's order,
+/// or the resolver's error.
+using HostResolver = std::function<Result<std::vector<IpAddress>>(const std::string& node)>;
+
+/// Runs the DNS stage for `host` (the URL's host text) with the operating
+/// system's resolver. See the overload below.
+Result<DnsResolution> resolve_dns(const std::string& host);
+
+/// Runs the DNS stage for `host`, looking it up with `resolver`: logs the
+/// start line, builds the local, authoritative, recursive and query-path
+/// lists, resolves the host once, then logs each address, the stage time and
+/// the summary. The stage time covers the lists and the lookup only. An IPv6
+/// literal is looked up without its square brackets; everywhere else the
+/// host text is kept exactly as received. An empty answer is logged as a
+/// warning and is not an error. Fails with "DNS解析失败！域名：{host}",
+/// caused by the resolver's error.
+Result<DnsResolution> resolve_dns(const std::string& host, const HostResolver& resolver);
+
+}  // namespace tarlix

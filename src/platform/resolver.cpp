@@ -1,0 +1,139 @@
+#include "platform/resolver.hpp"
+
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <system_error>
+
+#include <cerrno>
+
+#ifdef _WIN32
+#include <winsock2.h>
+#include <ws2tcpip.h>
+#include <windows.h>
+#else
+#include <netdb.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/types.h>
+#endif
+
+namespace tarlix::platform {
+
+namespace {
+
+struct AddrinfoDeleter {
+  void operator()(addrinfo* list) const { freeaddrinfo(list); }
+};
+using AddrinfoList = std::unique_ptr<addrinfo, AddrinfoDeleter>;
+
+#ifdef _WIN32
+
+// Windows Sockets must be started before the first call and is started once
+// for the whole process; it is shut down when the process exits.
+class SocketsLibrary {
+ public:
+  SocketsLibrary() {
+    WSADATA data;
+    status_ = WSAStartup(MAKEWORD(2, 2), &data);
+  }
+  ~SocketsLibrary() {
+    if (status_ == 0) WSACleanup();
+  }
+  SocketsLibrary(const SocketsLibrary&) = delete;
+  SocketsLibrary& operator=(const SocketsLibrary&) = delete;
+
+  int status() const { return status_; }
+
+ private:
+  int status_ = 0;
+};
+
+int start_sockets_once() {
+  static const SocketsLibrary library;
+  return library.status();
+}
+
+// The system's description of a Windows Sockets error code, in UTF-8.
+std::string system_message(int code) {
+  wchar_t* buffer = nullptr;
+  DWORD length = FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, static_cast<DWORD>(code), 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+  std::unique_ptr<wchar_t, decltype(&LocalFree)> owned(buffer, &LocalFree);
+  while (length > 0 && (buffer[length - 1] == L'\r' || buffer[length - 1] == L'\n' ||
+                        buffer[length - 1] == L' ')) {
+    --length;
+  }
+  if (length == 0) return "Windows Sockets error " + std::to_string(code);
+  int size = WideCharToMultiByte(CP_UTF8, 0, buffer, static_cast<int>(length), nullptr, 0,
+                                 nullptr, nullptr);
+  std::string text(static_cast<std::size_t>(size), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, buffer, static_cast<int>(length), text.data(), size, nullptr,
+                      nullptr);
+  return text;
+}
+
+// The system's description of a resolver failure; Windows reports every
+// reason through the error code itself.
+Error resolver_error(int code, int /*saved_errno*/ = 0) { return Error(system_message(code)); }
+
+#else
+
+// Other systems need no start-up.
+int start_sockets_once() { return 0; }
+
+// The resolver's own description of a getaddrinfo failure. A system error
+// carries its reason in errno, which is added to the otherwise bare text.
+Error resolver_error(int code, int saved_errno = 0) {
+  std::string text = gai_strerror(code);
+  if (code == EAI_SYSTEM && saved_errno != 0) {
+    text += ": " + std::generic_category().message(saved_errno);
+  }
+  return Error(std::move(text));
+}
+
+#endif
+
+}  // namespace
+
+Result<std::vector<IpAddress>> resolve_host(const std::string& node) {
+  if (int status = start_sockets_once(); status != 0) return resolver_error(status);
+  // The C interface would silently cut the name at an embedded NUL and look
+  // up a different host; such a name cannot exist.
+  if (node.find('\0') != std::string::npos) return resolver_error(EAI_NONAME);
+
+  addrinfo hints{};
+  hints.ai_flags = 0;
+  hints.ai_family = AF_UNSPEC;
+  hints.ai_socktype = SOCK_STREAM;
+  hints.ai_protocol = 0;
+
+  addrinfo* raw = nullptr;
+  errno = 0;
+  int status = getaddrinfo(node.c_str(), nullptr, &hints, &raw);
+  if (status != 0) return resolver_error(status, errno);
+  AddrinfoList list(raw);
+
+  std::vector<IpAddress> addresses;
+  for (const addrinfo* entry = list.get(); entry != nullptr; entry = entry->ai_next) {
+    if (entry->ai_addr == nullptr) continue;
+    if (entry->ai_family == AF_INET && entry->ai_addrlen >= sizeof(sockaddr_in)) {
+      sockaddr_in in4;
+      std::memcpy(&in4, entry->ai_addr, sizeof in4);
+      std::array<std::uint8_t, 4> octets;
+      std::memcpy(octets.data(), &in4.sin_addr, octets.size());
+      addresses.push_back(IpAddress::v4(octets));
+    } else if (entry->ai_family == AF_INET6 && entry->ai_addrlen >= sizeof(sockaddr_in6)) {
+      sockaddr_in6 in6;
+      std::memcpy(&in6, entry->ai_addr, sizeof in6);
+      std::array<std::uint8_t, 16> octets;
+      std::memcpy(octets.data(), &in6.sin6_addr, octets.size());
+      addresses.push_back(IpAddress::v6(octets));
+    }
+  }
+  return addresses;
+}
+
+}  // namespace tarlix::platform
