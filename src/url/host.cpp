@@ -1,0 +1,52 @@
+#include "url/host.hpp"
+
+#include "url/ascii.hpp"
+#include "url/idna.hpp"
+#include "url/percent_encoding.hpp"
+#include "url/utf8.hpp"
+
+namespace tarlix::url::detail {
+namespace {
+
+std::optional<ParseError> parse_ipv6_host(std::string_view input, Host& host) {
+  if (input.size() < 2 || input.back() != ']') return ParseError::InvalidIpv6Address;
+  const auto pieces = parse_ipv6(input.substr(1, input.size() - 2));
+  if (!pieces) return ParseError::InvalidIpv6Address;
+  host = Host{HostKind::Ipv6, "[" + serialize_ipv6(*pieces) + "]", 0, *pieces};
+  return std::nullopt;
+}
+
+std::optional<ParseError> parse_opaque_host(std::string_view input, Host& host) {
+  for (char c : input) {
+    if (is_forbidden_host_code_point(static_cast<unsigned char>(c))) {
+      return ParseError::InvalidHostCharacter;
+    }
+  }
+  host = Host::empty();
+  append_percent_encoded(host.text, input, EncodeSet::C0Control);
+  if (!host.text.empty()) host.kind = HostKind::Opaque;
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<ParseError> parse_host(std::string_view input, bool opaque, Host& host) {
+  if (!input.empty() && input.front() == '[') return parse_ipv6_host(input, host);
+  if (opaque) return parse_opaque_host(input, host);
+
+  std::string domain = percent_decode(input);
+  if (!is_valid_utf8(domain)) domain = to_valid_utf8(domain);
+  std::string ascii;
+  if (auto error = domain_to_ascii(domain, ascii)) return error;
+
+  if (ends_in_a_number(ascii)) {
+    const auto address = parse_ipv4(ascii);
+    if (!address) return ParseError::InvalidIpv4Address;
+    host = Host{HostKind::Ipv4, serialize_ipv4(*address), *address, {}};
+    return std::nullopt;
+  }
+  host = Host{HostKind::Domain, std::move(ascii), 0, {}};
+  return std::nullopt;
+}
+
+}  // namespace tarlix::url::detail

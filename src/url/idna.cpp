@@ -1,0 +1,26 @@
+#include "url/idna.hpp"
+
+#include "url/ascii.hpp"
+
+namespace tarlix::url::detail {
+
+std::optional<ParseError> domain_to_ascii(std::string_view domain, std::string& ascii) {
+  // ToASCII maps an ASCII domain to its lower-case form. Labels that begin
+  // with "xn--" are taken as written even when they would not decode: the
+  // URL Standard accepts them, and so no ASCII host ever needs the IDNA
+  // library.
+  if (is_ascii(domain)) {
+    ascii = ascii_lowercase(domain);
+  } else if (!uts46_to_ascii(domain, ascii) || !is_ascii(ascii)) {
+    return ParseError::InvalidInternationalDomainName;
+  }
+  if (ascii.empty()) return ParseError::EmptyHost;
+  for (char c : ascii) {
+    if (is_forbidden_domain_code_point(static_cast<unsigned char>(c))) {
+      return ParseError::InvalidDomainCharacter;
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace tarlix::url::detail

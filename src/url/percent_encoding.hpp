@@ -1,0 +1,35 @@
+// Percent-encoding of URL components, and percent-decoding.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace tarlix::url::detail {
+
+/// The percent-encode sets of the URL Standard. Each names the ASCII bytes
+/// that a component writes as %XX; every byte from 0x80 up is in every set,
+/// so that a non-ASCII code point is written as its percent-encoded UTF-8.
+enum class EncodeSet : std::uint8_t {
+  C0Control = 1 << 0,     ///< C0 controls and DEL (opaque paths and hosts)
+  Fragment = 1 << 1,      ///< C0Control plus space " < > `
+  Query = 1 << 2,         ///< C0Control plus space " # < >
+  SpecialQuery = 1 << 3,  ///< Query plus ' (queries of special URLs)
+  Path = 1 << 4,          ///< Query plus ? ^ ` { }
+  Userinfo = 1 << 5,      ///< Path plus / : ; = @ [ \ ] |
+};
+
+/// True when `byte` is written as %XX in a component using `set`.
+bool in_encode_set(unsigned char byte, EncodeSet set);
+
+/// Appends `byte` to `out`, as %XX (upper-case hex) when it is in `set`.
+void append_percent_encoded(std::string& out, unsigned char byte, EncodeSet set);
+
+/// Appends each byte of `bytes` to `out` as the single-byte form does.
+void append_percent_encoded(std::string& out, std::string_view bytes, EncodeSet set);
+
+/// `input` with each "%" followed by two hex digits replaced by the byte they
+/// name; any other "%" stays as it is.
+std::string percent_decode(std::string_view input);
+
+}  // namespace tarlix::url::detail
