@@ -1,0 +1,114 @@
+// gb18030 (and GBK, which decodes the same way): ASCII, 0x80 for the euro
+// sign, two-byte sequences through index gb18030, and four-byte sequences
+// (lead, digit, lead, digit) through the ranges index.
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+#include "encoding/ascii.hpp"
+#include "encoding/decoders.hpp"
+#include "encoding/tables/gb18030_tables.hpp"
+#include "encoding/utf8_output.hpp"
+
+namespace tarlix::encoding::detail {
+namespace {
+
+bool in_range(unsigned char byte, unsigned char low, unsigned char high) {
+  return byte >= low && byte <= high;
+}
+
+// The code point of a four-byte pointer, or 0 where the ranges assign none.
+char32_t ranges_code_point(std::uint32_t pointer) {
+  if ((pointer > 39419 && pointer < 189000) || pointer > 1237575) return 0;
+  // The one pointer the ranges do not describe: it was moved out of the
+  // private use area when its character gained a two-byte code.
+  if (pointer == 7457) return 0xE7C7;
+  const auto& ranges = tables::kGb18030Ranges;
+  const auto after = std::upper_bound(
+      ranges.begin(), ranges.end(), pointer,
+      [](std::uint32_t p, const tables::Gb18030Range& range) { return p < range.pointer; });
+  const auto& range = *(after - 1);
+  return range.code_point + (pointer - range.pointer);
+}
+
+}  // namespace
+
+std::string decode_gb18030(std::string_view bytes) {
+  const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
+  const std::size_t size = bytes.size();
+  Utf8Output output(size + size / 2 + 16);
+  char* out = output.begin();
+  std::size_t i = 0;
+  while (i < size) {
+    const unsigned char first = in[i];
+    if (first < 0x80) {
+      const std::size_t run = ascii_prefix_length(in + i, size - i);
+      out = output.reserve(out, run);
+      std::memcpy(out, in + i, run);
+      out += run;
+      i += run;
+      continue;
+    }
+    out = output.reserve(out, kMaxUtf8Length);
+    if (first == 0x80) {
+      out = put_code_point(out, 0x20AC);
+      ++i;
+      continue;
+    }
+    if (first == 0xFF || i + 1 == size) {
+      out = put_replacement(out);
+      ++i;
+      continue;
+    }
+    const unsigned char second = in[i + 1];
+    if (in_range(second, 0x30, 0x39)) {
+      // Four bytes. Whatever follows a sequence that breaks off is decoded
+      // afresh from its second byte on; one cut off by the end is one error.
+      if (i + 2 == size) {
+        out = put_replacement(out);
+        i = size;
+        continue;
+      }
+      const unsigned char third = in[i + 2];
+      if (!in_range(third, 0x81, 0xFE)) {
+        out = put_replacement(out);
+        ++i;
+        continue;
+      }
+      if (i + 3 == size) {
+        out = put_replacement(out);
+        i = size;
+        continue;
+      }
+      const unsigned char fourth = in[i + 3];
+      if (!in_range(fourth, 0x30, 0x39)) {
+        out = put_replacement(out);
+        ++i;
+        continue;
+      }
+      const std::uint32_t pointer =
+          (((first - 0x81u) * 10 + (second - 0x30u)) * 126 + (third - 0x81u)) * 10 + (fourth - 0x30u);
+      const char32_t code_point = ranges_code_point(pointer);
+      out = code_point != 0 ? put_code_point(out, code_point) : put_replacement(out);
+      i += 4;
+      continue;
+    }
+    // Two bytes; an ASCII trail byte that does not complete a character is
+    // decoded on its own.
+    char32_t code_point = 0;
+    if (in_range(second, 0x40, 0x7E) || in_range(second, 0x80, 0xFE)) {
+      const unsigned offset = second < 0x7F ? 0x40 : 0x41;
+      code_point = tables::kGb18030Index[(first - 0x81u) * 190 + (second - offset)];
+    }
+    if (code_point != 0) {
+      out = put_code_point(out, code_point);
+      i += 2;
+    } else {
+      out = put_replacement(out);
+      i += second < 0x80 ? 1 : 2;
+    }
+  }
+  return std::move(output).finish(out);
+}
+
+}  // namespace tarlix::encoding::detail

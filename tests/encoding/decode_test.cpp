@@ -1,0 +1,137 @@
+// Byte order mark sniffing, the charset of a Content-Type value, and the
+// page decode rule that combines them.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include "encoding/encoding.hpp"
+#include "test_support.hpp"
+
+namespace tarlix::encoding {
+namespace {
+
+using testing::hex;
+
+const std::string R(testing::kReplacement);
+
+struct BomCase {
+  std::string input;
+  Encoding fallback;
+  std::string decoded;
+};
+
+TEST(EncodingByteOrderMark, OverridesTheFallbackAndIsRemoved) {
+  const BomCase cases[] = {
+      {"\xEF\xBB\xBF" "abc", Encoding::ShiftJis, "abc"},
+      {"\xEF\xBB\xBF" "\x82\xA0", Encoding::ShiftJis, R + R},
+      {std::string("\xFF\xFE" "a\0", 4), Encoding::Utf8, "a"},
+      {std::string("\xFE\xFF\0a", 4), Encoding::Windows1252, "a"},
+      {std::string("\xFE\xFF\0a", 4), Encoding::Utf16Le, "a"},
+      {"\xEF\xBB\xBF" "x", Encoding::Replacement, "x"},
+      {"\xEF\xBB\xBF\xEF\xBB\xBF", Encoding::Utf8, "\xEF\xBB\xBF"},  // only the first one goes
+      {"\xEF\xBB\xBF", Encoding::Utf8, ""},
+      {"\xFF\xFE", Encoding::Gbk, ""},
+      {"\xEF\xBB\xBF\xFF", Encoding::Utf8, R},
+  };
+  for (const auto& [input, fallback, decoded] : cases) {
+    EXPECT_EQ(hex(decode(input, fallback)), hex(decoded)) << hex(input) << " with " << name(fallback);
+  }
+}
+
+TEST(EncodingByteOrderMark, IncompleteMarkIsDecodedByTheFallback) {
+  const BomCase cases[] = {
+      {"\xEF\xBB", Encoding::Utf8, R},
+      {"\xEF\xBB" "a", Encoding::Utf8, R + "a"},
+      {"\xEF\xBB", Encoding::Windows1252, "\xC3\xAF\xC2\xBB"},
+      {"\xFF", Encoding::Utf16Le, R},
+      {"\xFE", Encoding::Windows1252, "\xC3\xBE"},
+      {"\xFF\xFF", Encoding::Utf8, R + R},
+  };
+  for (const auto& [input, fallback, decoded] : cases) {
+    EXPECT_EQ(hex(decode(input, fallback)), hex(decoded)) << hex(input) << " with " << name(fallback);
+  }
+}
+
+TEST(EncodingByteOrderMark, DecodeWithoutBomKeepsTheMarkAsText) {
+  EXPECT_EQ(decode_without_bom("\xEF\xBB\xBF" "a", Encoding::Utf8), "\xEF\xBB\xBF" "a");
+  EXPECT_EQ(decode_without_bom("\xEF\xBB\xBF", Encoding::Windows1252), "\xC3\xAF\xC2\xBB\xC2\xBF");
+  EXPECT_EQ(decode_without_bom(std::string("\xFF\xFE" "a\0", 4), Encoding::Utf16Le), "\xEF\xBB\xBF" "a");
+}
+
+TEST(EncodingContentType, ReadsTheCharsetParameterOfAMimeType) {
+  const std::pair<std::string_view, std::optional<std::string>> cases[] = {
+      {"text/html; charset=utf-8", "utf-8"},
+      {"text/html;charset=GBK", "GBK"},
+      {"TEXT/HTML; CHARSET=Shift_JIS", "Shift_JIS"},
+      {"  text/html ;\tcharset=euc-kr  ", "euc-kr"},
+      {"text/html; foo=bar; charset=big5", "big5"},
+      {"text/html; foo; charset=big5", "big5"},
+      {"text/html; =x; charset=big5", "big5"},
+      {"text/html; charset=\"gbk\"", "gbk"},
+      {"text/html; charset=\"g\\bk\" ; x=y", "gbk"},
+      {"text/html; charset=\"a;b\"", "a;b"},
+      {"text/html; charset=\"gbk", "gbk"},
+      {"text/html; charset=\"gbk\\", "gbk\\"},
+      {"text/html; charset=\"\"", ""},
+      {"text/html; charset=latin1; charset=gbk", "latin1"},  // the first one counts
+      {"text/html; charset=; charset=gbk", "gbk"},           // an empty value is no parameter
+      {"text/html; charset=utf 8", "utf 8"},
+      {"text/html", std::nullopt},
+      {"text/html; charset", std::nullopt},
+      {"text/html; charset=", std::nullopt},
+      {"text/html; charset =utf-8", std::nullopt},  // the name is "charset "
+      {"", std::nullopt},
+      {"charset=utf-8", std::nullopt},
+      {"text; charset=utf-8", std::nullopt},
+      {"text/; charset=utf-8", std::nullopt},
+      {"/html; charset=utf-8", std::nullopt},
+      {"text/html x; charset=utf-8", std::nullopt},
+      {"te(xt/html; charset=utf-8", std::nullopt},
+      // Only tabs and the printable ASCII characters may appear.
+      {"text/html; charset=gbk\x7F", std::nullopt},
+      {"text/html; charset=gbk\r\n", std::nullopt},
+      {"text/html; charset=\xC3\xA9", std::nullopt},
+      {std::string_view("text/html; charset=gbk\0", 23), std::nullopt},
+  };
+  for (const auto& [value, charset] : cases) {
+    EXPECT_EQ(charset_parameter(value), charset) << "'" << value << "'";
+  }
+}
+
+struct BodyCase {
+  std::string_view content_type;
+  std::string body;
+  std::string text;
+};
+
+TEST(EncodingBody, DecodesByTheDeclaredCharsetWithUtf8AsDefault) {
+  const std::string gbk_hello = "\xC4\xE3\xBA\xC3";
+  const std::string utf8_hello = "\xE4\xBD\xA0\xE5\xA5\xBD";
+  const BodyCase cases[] = {
+      {"text/html; charset=GBK", gbk_hello, utf8_hello},
+      {"text/html; charset=gb2312", gbk_hello, utf8_hello},
+      {"text/html;charset=\"Shift_JIS\"", "\x82\xA0", "\xE3\x81\x82"},
+      {"TEXT/HTML; CHARSET=EUC-KR", "\xB0\xA1", "\xEA\xB0\x80"},
+      {"text/html\t;\tcharset=gbk", gbk_hello, utf8_hello},
+      {"text/html; charset=utf-16", std::string("a\0", 2), "a"},
+      {"text/html; charset=iso-2022-kr", "<html>", R},
+      {"text/html; charset=latin1", "caf\xE9", "caf\xC3\xA9"},
+      // No header, no charset, an unknown label or an unreadable value: UTF-8.
+      {"", gbk_hello, R + R + R},
+      {"text/html", utf8_hello, utf8_hello},
+      {"text/html; charset=klingon", gbk_hello, R + R + R},
+      {"text/html; charset=gbk\x80", gbk_hello, R + R + R},
+      {"charset=gbk", gbk_hello, R + R + R},
+      // A byte order mark wins over the header.
+      {"text/html; charset=GBK", "\xEF\xBB\xBF" + utf8_hello, utf8_hello},
+      {"text/html; charset=GBK", std::string("\xFF\xFE" "`O", 4), "\xE4\xBD\xA0"},
+      {"", "", ""},
+  };
+  for (const auto& [content_type, body, text] : cases) {
+    EXPECT_EQ(hex(decode_body(body, content_type)), hex(text)) << "'" << content_type << "'";
+  }
+}
+
+}  // namespace
+}  // namespace tarlix::encoding
