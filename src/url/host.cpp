@@ -12,7 +12,9 @@ std::optional<ParseError> parse_ipv6_host(std::string_view input, Host& host) {
   if (input.size() < 2 || input.back() != ']') return ParseError::InvalidIpv6Address;
   const auto pieces = parse_ipv6(input.substr(1, input.size() - 2));
   if (!pieces) return ParseError::InvalidIpv6Address;
-  host = Host{HostKind::Ipv6, "[" + serialize_ipv6(*pieces) + "]", 0, *pieces};
+  host = Host{HostKind::Ipv6, std::string(1, '['), 0, *pieces};
+  host.text += serialize_ipv6(*pieces);
+  host.text += ']';
   return std::nullopt;
 }
 
