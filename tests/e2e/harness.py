@@ -1,0 +1,649 @@
+"""Loopback servers and a runner for the end-to-end tests of the tarlix binary.
+
+The binary under test is named by the environment variable TARLIX_BINARY.
+Servers listen on 127.0.0.1 or ::1 only, on ports chosen by the system.
+
+    class Example(harness.TarlixTestCase):
+        def test_ok(self):
+            server = self.serve({"/": harness.respond(200, b"<html></html>")})
+            run = self.run_tarlix(server.url("/"))
+            self.assertEqual(run.returncode, 0)
+            self.assertEqual(server.requests[0].method, "HEAD")
+
+Pieces:
+  Server(routes, host=..., tls=...)  HTTP or HTTPS server recording every request
+  ProxyServer(host=...)              forward proxy (absolute-form requests and CONNECT)
+  respond, redirect, ...             route handlers for common answers
+  certificates()                a test CA and server certificates made with openssl
+  run_tarlix(url, cwd, env)          runs the binary, returns a Run
+  TarlixTestCase                     unittest base: temp working dir, servers stopped afterwards
+"""
+
+import atexit
+import datetime
+import os
+import re
+import shutil
+import socket
+import ssl
+import subprocess
+import tempfile
+import threading
+import time
+import unittest
+
+BINARY_ENV = "TARLIX_BINARY"
+
+# Variables that would change the run's behaviour; removed from the inherited
+# environment so that each test states what it needs.
+_CONTROLLED_VARIABLES = (
+    "HTTP_PROXY", "http_proxy", "HTTPS_PROXY", "https_proxy", "ALL_PROXY", "all_proxy",
+    "NO_PROXY", "no_proxy", "REQUEST_METHOD", "SSL_CERT_FILE", "SSL_CERT_DIR",
+    "TARLIX_LOG", "TARLIX_LOG_STYLE",
+)
+
+REASONS = {
+    200: "OK", 204: "No Content", 301: "Moved Permanently", 302: "Found", 303: "See Other",
+    307: "Temporary Redirect", 308: "Permanent Redirect", 404: "Not Found",
+    405: "Method Not Allowed", 500: "Internal Server Error",
+}
+
+
+# ---------------------------------------------------------------------------
+# Certificates
+
+
+class Certificates:
+    """Paths of the test CA and of the server certificates.
+
+    ca_file: the test CA (give it to the binary as SSL_CERT_FILE).
+    server_cert, server_key: signed by the test CA for 127.0.0.1, ::1 and localhost.
+    untrusted_cert, untrusted_key: self-signed for the same names, trusted by nobody.
+    other_host_cert, other_host_key: signed by the test CA for another name only.
+    """
+
+
+_certificates = None
+_certificates_lock = threading.Lock()
+
+
+def _openssl(*args, cwd):
+    subprocess.run(("openssl",) + args, cwd=cwd, check=True,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+
+
+def certificates():
+    """Makes the certificates once per process (in a temporary directory)."""
+    global _certificates
+    with _certificates_lock:
+        if _certificates is not None:
+            return _certificates
+        directory = tempfile.mkdtemp(prefix="tarlix-e2e-ca-")
+        atexit.register(shutil.rmtree, directory, True)
+        ec = ("-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes")
+        _openssl("req", "-x509", *ec, "-keyout", "ca.key", "-out", "ca.pem", "-days", "2",
+                 "-subj", "/CN=tarlix e2e test CA",
+                 "-addext", "basicConstraints=critical,CA:TRUE",
+                 "-addext", "keyUsage=critical,keyCertSign,cRLSign", cwd=directory)
+
+        def signed(name, alt_names):
+            with open(os.path.join(directory, name + ".ext"), "w") as ext:
+                ext.write("basicConstraints=CA:FALSE\n"
+                          "keyUsage=critical,digitalSignature\n"
+                          "extendedKeyUsage=serverAuth\n"
+                          f"subjectAltName={alt_names}\n")
+            _openssl("req", "-new", *ec, "-keyout", name + ".key", "-out", name + ".csr",
+                     "-subj", "/CN=" + name, cwd=directory)
+            _openssl("x509", "-req", "-in", name + ".csr", "-CA", "ca.pem", "-CAkey", "ca.key",
+                     "-CAcreateserial", "-days", "2", "-extfile", name + ".ext",
+                     "-out", name + ".pem", cwd=directory)
+
+        loopback = "IP:127.0.0.1,IP:::1,DNS:localhost"
+        signed("server", loopback)
+        signed("other", "DNS:other.invalid")
+        _openssl("req", "-x509", *ec, "-keyout", "untrusted.key", "-out", "untrusted.pem",
+                 "-days", "2", "-subj", "/CN=untrusted", "-addext", "subjectAltName=" + loopback,
+                 cwd=directory)
+
+        c = Certificates()
+        path = lambda name: os.path.join(directory, name)
+        c.ca_file = path("ca.pem")
+        c.server_cert, c.server_key = path("server.pem"), path("server.key")
+        c.untrusted_cert, c.untrusted_key = path("untrusted.pem"), path("untrusted.key")
+        c.other_host_cert, c.other_host_key = path("other.pem"), path("other.key")
+        _certificates = c
+        return c
+
+
+# ---------------------------------------------------------------------------
+# Requests and connections
+
+
+class Request:
+    """One request as a server received it."""
+
+    def __init__(self, method, target, version, headers, connection):
+        self.method = method
+        self.target = target
+        self.version = version
+        self.headers = headers        # [(name as sent, value)], in order
+        self.connection = connection  # id of the connection it came on
+        self.time = time.time()
+
+    def header(self, name):
+        """The first value of the field `name` (any case), or None."""
+        for key, value in self.headers:
+            if key.lower() == name.lower():
+                return value
+        return None
+
+    @property
+    def path(self):
+        """The path of the target (absolute-form targets reduced to it)."""
+        target = self.target
+        match = re.match(r"^[a-zA-Z][a-zA-Z0-9+.-]*://[^/]*(/.*)?$", target)
+        if match:
+            target = match.group(1) or "/"
+        return target.split("?", 1)[0]
+
+    def __repr__(self):
+        return f"Request({self.method} {self.target} conn={self.connection})"
+
+
+class Connection:
+    """A client connection of a server: buffered reading, plain writing."""
+
+    def __init__(self, sock, ident, stop):
+        self.sock = sock
+        self.id = ident
+        self.stop = stop  # threading.Event set when the server stops
+        self._buffer = b""
+
+    def read_head(self):
+        """The next request head as bytes (without the blank line), or None at EOF."""
+        while b"\r\n\r\n" not in self._buffer:
+            try:
+                chunk = self.sock.recv(65536)
+            except (OSError, ssl.SSLError):
+                return None
+            if not chunk:
+                return None
+            self._buffer += chunk
+        head, self._buffer = self._buffer.split(b"\r\n\r\n", 1)
+        return head
+
+    def take_buffered(self):
+        data, self._buffer = self._buffer, b""
+        return data
+
+    def send(self, data):
+        self.sock.sendall(data)
+
+    def close(self):
+        try:
+            self.sock.shutdown(socket.SHUT_RDWR)
+        except OSError:
+            pass
+        self.sock.close()
+
+
+def parse_head(head, connection_id):
+    lines = head.decode("latin-1").split("\r\n")
+    method, target, version = lines[0].split(" ", 2)
+    headers = []
+    for line in lines[1:]:
+        name, _, value = line.partition(":")
+        headers.append((name, value.strip()))
+    return Request(method, target, version, headers, connection_id)
+
+
+# ---------------------------------------------------------------------------
+# Route handlers. A handler is called as handler(request, connection) and
+# returns True to keep the connection open for the next request.
+
+
+def head_bytes(status, headers=(), reason=None):
+    """A response head: status line and fields, up to the blank line."""
+    if reason is None:
+        reason = REASONS.get(status, "Whatever")
+    lines = [f"HTTP/1.1 {status} {reason}"]
+    lines += [f"{name}: {value}" for name, value in headers]
+    return ("\r\n".join(lines) + "\r\n\r\n").encode("latin-1")
+
+
+def response_bytes(request, status, body=b"", headers=(), reason=None):
+    """A whole response: the head with Content-Length, then the body (not for HEAD)."""
+    data = head_bytes(status, list(headers) + [("Content-Length", str(len(body)))], reason)
+    if request.method != "HEAD":
+        data += body
+    return data
+
+
+def _keep_alive(request):
+    return (request.header("Connection") or "").lower() != "close"
+
+
+def respond(status, body=b"", headers=(), reason=None):
+    """Answers every request with this status, fields and body."""
+    def handler(request, connection):
+        connection.send(response_bytes(request, status, body, headers, reason))
+        return _keep_alive(request)
+    return handler
+
+
+def by_method(**handlers):
+    """Dispatches on the method: by_method(HEAD=respond(405), GET=respond(200, b"x"))."""
+    def handler(request, connection):
+        chosen = handlers.get(request.method)
+        if chosen is None:
+            return respond(405)(request, connection)
+        return chosen(request, connection)
+    return handler
+
+
+def redirect(status, location):
+    """A redirect to `location` (None: no Location field at all)."""
+    headers = [] if location is None else [("Location", location)]
+    return respond(status, b"<a>moved</a>", headers)
+
+
+def never_answer():
+    """Reads the request and then stays silent until the server stops."""
+    def handler(request, connection):
+        connection.stop.wait(60)
+        return False
+    return handler
+
+
+def close_without_answer():
+    """Closes the connection without a response."""
+    def handler(request, connection):
+        return False
+    return handler
+
+
+def head_then_body(body, pause, headers=(), chunks=1, record=None):
+    """Sends the head at once, waits `pause` seconds before each of `chunks`
+    parts of the body. `record` (a list) gets the time at which each part was sent."""
+    def handler(request, connection):
+        connection.send(head_bytes(200, list(headers) + [("Content-Length", str(len(body)))]))
+        if request.method == "HEAD":
+            return True
+        size = max(1, -(-len(body) // chunks))
+        for start in range(0, len(body), size):
+            if connection.stop.wait(pause):
+                return False
+            if record is not None:
+                record.append(time.time())
+            try:
+                connection.send(body[start:start + size])
+            except OSError:
+                return False
+        return True
+    return handler
+
+
+# ---------------------------------------------------------------------------
+# Servers
+
+
+class _Listener:
+    """A listening socket on loopback with one thread per connection."""
+
+    def __init__(self, host, tls_context):
+        if host not in ("127.0.0.1", "::1"):
+            raise ValueError("test servers listen on loopback only")
+        self.host = host
+        family = socket.AF_INET6 if ":" in host else socket.AF_INET
+        self._sock = socket.socket(family, socket.SOCK_STREAM)
+        self._sock.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+        self._sock.bind((host, 0))
+        self._sock.listen(64)
+        self.port = self._sock.getsockname()[1]
+        self._tls = tls_context
+        self.stop_event = threading.Event()
+        self._threads = []
+        self._connections = []
+        self._lock = threading.Lock()
+        self._next_id = 0
+        self.tls_failures = 0
+        self._accept_thread = threading.Thread(target=self._accept_loop, daemon=True)
+        self._accept_thread.start()
+
+    @property
+    def authority(self):
+        host = f"[{self.host}]" if ":" in self.host else self.host
+        return f"{host}:{self.port}"
+
+    def _accept_loop(self):
+        while not self.stop_event.is_set():
+            try:
+                sock, _ = self._sock.accept()
+            except OSError:
+                return
+            with self._lock:
+                self._next_id += 1
+                ident = self._next_id
+            thread = threading.Thread(target=self._run, args=(sock, ident), daemon=True)
+            with self._lock:
+                self._threads.append(thread)
+            thread.start()
+
+    def _run(self, sock, ident):
+        if self._tls is not None:
+            try:
+                sock.settimeout(10)
+                sock = self._tls.wrap_socket(sock, server_side=True)
+                sock.settimeout(None)
+            except (OSError, ssl.SSLError):
+                with self._lock:
+                    self.tls_failures += 1
+                sock.close()
+                return
+        connection = Connection(sock, ident, self.stop_event)
+        with self._lock:
+            self._connections.append(connection)
+        try:
+            self.serve_connection(connection)
+        except OSError:
+            pass
+        finally:
+            connection.close()
+
+    def serve_connection(self, connection):
+        raise NotImplementedError
+
+    def close(self):
+        self.stop_event.set()
+        try:
+            # Wakes the thread blocked in accept(); close() alone would not.
+            self._sock.shutdown(socket.SHUT_RDWR)
+        except OSError:
+            pass
+        self._sock.close()
+        with self._lock:
+            connections = list(self._connections)
+            threads = list(self._threads)
+        for connection in connections:
+            connection.close()
+        self._accept_thread.join(5)
+        for thread in threads:
+            thread.join(5)
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+
+
+def _server_context(cert, key):
+    context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+    context.load_cert_chain(cert, key)
+    return context
+
+
+class Server(_Listener):
+    """An HTTP/1.1 server (HTTPS with tls=True) on a loopback address.
+
+    routes maps a path to a handler; unknown paths get 404. Every request is
+    appended to `requests` before its handler runs. certificate chooses the
+    HTTPS certificate: "trusted" (signed by the test CA), "untrusted"
+    (self-signed) or "other-host" (signed by the test CA for another name).
+    """
+
+    def __init__(self, routes, host="127.0.0.1", tls=False, certificate="trusted"):
+        context = None
+        self.scheme = "https" if tls else "http"
+        if tls:
+            certs = certificates()
+            pair = {"trusted": (certs.server_cert, certs.server_key),
+                    "untrusted": (certs.untrusted_cert, certs.untrusted_key),
+                    "other-host": (certs.other_host_cert, certs.other_host_key)}[certificate]
+            context = _server_context(*pair)
+        self.routes = dict(routes)
+        self.requests = []
+        super().__init__(host, context)
+
+    def url(self, path="/"):
+        return f"{self.scheme}://{self.authority}{path}"
+
+    def serve_connection(self, connection):
+        while not self.stop_event.is_set():
+            head = connection.read_head()
+            if head is None:
+                return
+            request = parse_head(head, connection.id)
+            with self._lock:
+                self.requests.append(request)
+            handler = self.routes.get(request.path, respond(404, b"not found"))
+            if not handler(request, connection):
+                return
+
+    def methods(self):
+        """(method, path) of every request received, in order."""
+        return [(r.method, r.path) for r in self.requests]
+
+
+class ProxyServer(_Listener):
+    """A forward proxy: absolute-form requests are passed on to their target
+    (with "Connection: close" towards it), CONNECT opens a tunnel. Targets
+    must be loopback addresses. Every request is appended to `requests`."""
+
+    def __init__(self, host="127.0.0.1"):
+        self.requests = []
+        super().__init__(host, None)
+
+    def url(self, credentials=""):
+        return f"http://{credentials}{self.authority}"
+
+    @staticmethod
+    def _split_authority(authority):
+        if authority.startswith("["):
+            host, _, port = authority[1:].partition("]:")
+        else:
+            host, _, port = authority.rpartition(":")
+        if host not in ("127.0.0.1", "::1", "localhost"):
+            raise OSError("the test proxy reaches loopback only")
+        return host, int(port)
+
+    def serve_connection(self, connection):
+        while not self.stop_event.is_set():
+            head = connection.read_head()
+            if head is None:
+                return
+            request = parse_head(head, connection.id)
+            with self._lock:
+                self.requests.append(request)
+            if request.method == "CONNECT":
+                self._tunnel(connection, request)
+                return
+            match = re.match(r"^http://([^/]+)(/.*)?$", request.target)
+            if not match:
+                connection.send(b"HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\n\r\n")
+                return
+            upstream = socket.create_connection(self._split_authority(match.group(1)), timeout=30)
+            try:
+                fields = [(k, v) for k, v in request.headers
+                          if not k.lower().startswith("proxy-") and k.lower() != "connection"]
+                fields.append(("Connection", "close"))
+                lines = [f"{request.method} {match.group(2) or '/'} {request.version}"]
+                lines += [f"{k}: {v}" for k, v in fields]
+                upstream.sendall(("\r\n".join(lines) + "\r\n\r\n").encode("latin-1"))
+                while True:
+                    data = upstream.recv(65536)
+                    if not data:
+                        break
+                    connection.send(data)
+            finally:
+                upstream.close()
+
+    def _tunnel(self, connection, request):
+        upstream = socket.create_connection(self._split_authority(request.target), timeout=30)
+        upstream.settimeout(None)
+        connection.send(b"HTTP/1.1 200 Connection established\r\n\r\n")
+        pending = connection.take_buffered()
+        if pending:
+            upstream.sendall(pending)
+
+        def pump(source, sink):
+            try:
+                while True:
+                    data = source.recv(65536)
+                    if not data:
+                        break
+                    sink.sendall(data)
+            except OSError:
+                pass
+            finally:
+                for s in (source, sink):
+                    try:
+                        s.shutdown(socket.SHUT_RDWR)
+                    except OSError:
+                        pass
+
+        other = threading.Thread(target=pump, args=(upstream, connection.sock), daemon=True)
+        other.start()
+        pump(connection.sock, upstream)
+        other.join(10)
+        upstream.close()
+
+
+def unused_port(host="127.0.0.1"):
+    """A port on which nothing listens (bound, then released)."""
+    family = socket.AF_INET6 if ":" in host else socket.AF_INET
+    with socket.socket(family, socket.SOCK_STREAM) as s:
+        s.bind((host, 0))
+        return s.getsockname()[1]
+
+
+# ---------------------------------------------------------------------------
+# Running the binary
+
+_LINE = re.compile(r"^\[(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3})\] \[([A-Z]+)\] \[([^\]]*)\] - (.*)$")
+
+
+class LogLine:
+    def __init__(self, timestamp, level, module, message):
+        self.timestamp = timestamp  # seconds since the epoch (local time read back)
+        self.level = level
+        self.module = module
+        self.message = message
+
+    def __repr__(self):
+        return f"[{self.level}] [{self.module}] - {self.message}"
+
+
+class Run:
+    """The outcome of one run of the binary."""
+
+    def __init__(self, returncode, stdout, stderr, cwd, elapsed):
+        self.returncode = returncode
+        self.stdout = stdout
+        self.stderr = stderr
+        self.cwd = cwd
+        self.elapsed = elapsed  # wall-clock seconds
+
+    @property
+    def lines(self):
+        """The log lines on standard error, parsed."""
+        out = []
+        for line in self.stderr.splitlines():
+            match = _LINE.match(line)
+            if match:
+                stamp = datetime.datetime.strptime(match.group(1), "%Y-%m-%d %H:%M:%S.%f")
+                out.append(LogLine(stamp.timestamp(), match.group(2), match.group(3),
+                                   match.group(4)))
+        return out
+
+    @property
+    def messages(self):
+        """The messages of the program's own log lines, in order."""
+        return [line.message for line in self.lines if line.module == "tarlix"]
+
+    def http_messages(self):
+        """The program's messages from the HTTP stage's first line on."""
+        messages = self.messages
+        for index, message in enumerate(messages):
+            if message.startswith("🔧 初始化HTTP客户端并建立连接"):
+                return messages[index:]
+        return []
+
+    def line(self, prefix):
+        """The first log line whose message starts with `prefix`, or None."""
+        for line in self.lines:
+            if line.message.startswith(prefix):
+                return line
+        return None
+
+    def snapshots(self):
+        """Names of the snapshot files in the working directory."""
+        return sorted(n for n in os.listdir(self.cwd) if re.fullmatch(r"webpage_\d{8}_\d{6}\.html", n))
+
+    def __repr__(self):
+        return f"Run(returncode={self.returncode})\n--- stderr ---\n{self.stderr}\n--- stdout ---\n{self.stdout}"
+
+
+def binary():
+    path = os.environ.get(BINARY_ENV)
+    if not path:
+        raise unittest.SkipTest(f"{BINARY_ENV} does not name the tarlix binary")
+    return path
+
+
+def base_environment():
+    """The inherited environment without the variables the tests control,
+    with the test CA trusted (SSL_CERT_FILE)."""
+    env = {k: v for k, v in os.environ.items() if k not in _CONTROLLED_VARIABLES}
+    env["SSL_CERT_FILE"] = certificates().ca_file
+    return env
+
+
+def run_tarlix(url, cwd, env=None, timeout=60):
+    """Runs the binary with `url` as its argument in `cwd`. `env` adds to (or,
+    with a None value, removes from) base_environment()."""
+    environment = base_environment()
+    for key, value in (env or {}).items():
+        if value is None:
+            environment.pop(key, None)
+        else:
+            environment[key] = value
+    start = time.monotonic()
+    completed = subprocess.run([binary(), url], cwd=cwd, env=environment, capture_output=True,
+                               timeout=timeout)
+    return Run(completed.returncode, completed.stdout.decode("utf-8", "replace"),
+               completed.stderr.decode("utf-8", "replace"), cwd, time.monotonic() - start)
+
+
+class TarlixTestCase(unittest.TestCase):
+    """A test with its own temporary working directory (self.workdir);
+    servers started through self.serve / self.proxy are stopped afterwards."""
+
+    def setUp(self):
+        binary()
+        self.workdir = tempfile.mkdtemp(prefix="tarlix-e2e-")
+        self.addCleanup(shutil.rmtree, self.workdir, True)
+
+    def serve(self, routes, host="127.0.0.1", tls=False, certificate="trusted"):
+        server = Server(routes, host=host, tls=tls, certificate=certificate)
+        self.addCleanup(server.close)
+        return server
+
+    def proxy(self, host="127.0.0.1"):
+        proxy = ProxyServer(host=host)
+        self.addCleanup(proxy.close)
+        return proxy
+
+    def run_tarlix(self, url, env=None, timeout=60):
+        return run_tarlix(url, self.workdir, env=env, timeout=timeout)
+
+    def assertSucceeded(self, run):
+        self.assertEqual(run.returncode, 0, run)
+        self.assertIn("✅ 读取完成", run.stderr, run)
+
+    def assertFailedWith(self, run, message):
+        """The run ended on a stage failure whose message is `message`."""
+        self.assertEqual(run.returncode, 1, run)
+        self.assertEqual(run.lines[-1].level, "ERROR", run)
+        self.assertEqual(run.lines[-1].message, "❌ 执行失败: " + message, run)
+        self.assertEqual(run.stdout, "", run)
