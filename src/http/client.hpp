@@ -1,0 +1,25 @@
+// The connection stage: build the run's HTTP client and time a HEAD request.
+#pragma once
+
+#include <string>
+
+#include "common/duration.hpp"
+#include "common/result.hpp"
+#include "http/http_client.hpp"
+
+namespace tarlix {
+
+/// The client of a run, connected to the target.
+struct ConnectedClient {
+  HttpClient client;
+  Duration connect_time;  ///< building the client plus the HEAD exchange
+};
+
+/// Logs "🔧 初始化HTTP客户端并建立连接", builds the client with the run's
+/// settings and sends a HEAD request for `url_text` (any status counts as
+/// connected), then logs "✅ 连接建立完成 - 耗时: {}". Fails with
+/// "HTTP客户端创建失败" when the client cannot be built, or "连接建立失败"
+/// when the HEAD request fails; the client's error is the cause.
+Result<ConnectedClient> create_client_and_connect(const std::string& url_text);
+
+}  // namespace tarlix

@@ -1,0 +1,47 @@
+#include "http/fetch.hpp"
+
+#include <utility>
+
+#include <fmt/format.h>
+
+#include "encoding/encoding.hpp"
+#include "http/status_text.hpp"
+#include "logging/log.hpp"
+#include "target/display_url.hpp"
+#include "url/url.hpp"
+
+namespace tarlix {
+
+Result<FetchMetrics> fetch_page(HttpClient& client, const std::string& url_text) {
+  log::info("📤 发送HTTP GET请求");
+
+  auto url = url::parse(url_text);
+  if (!url) {
+    return Error(fmt::format("请求发送失败！目标URL：{}", display_url_text(url_text)),
+                 Error(std::string(url::describe(url.error()))));
+  }
+  auto response = client.send(http::Method::Get, url.value());
+  if (!response) {
+    // The message shows the URL with its password masked; the request itself
+    // carried the real one.
+    return std::move(response).error().context(
+        fmt::format("请求发送失败！目标URL：{}", display_url(url.value())));
+  }
+
+  FetchMetrics page;
+  page.status_code = response.value().status_code;
+  page.headers = std::move(response.value().headers);
+  log::info("📥 收到响应 - 状态码: {}", format_status(page.status_code));
+  log::info("📝 读取网页内容");
+
+  auto bytes = client.read_body();
+  if (!bytes) return std::move(bytes).error().context("读取网页内容失败");
+  const std::string* content_type = page.headers.find("Content-Type");
+  page.body = encoding::decode_body(std::move(bytes).value(),
+                                    content_type != nullptr ? *content_type : std::string_view());
+  page.content_size = page.body.size();
+  log::info("✅ 读取完成 - 内容大小: {} 字节", page.content_size);
+  return page;
+}
+
+}  // namespace tarlix

@@ -1,0 +1,78 @@
+#include "http/http_client.hpp"
+
+#include <utility>
+
+#include "http/curl_transport.hpp"
+#include "http/redirect.hpp"
+#include "platform/windows_proxy.hpp"
+
+namespace tarlix {
+
+namespace {
+
+// OpenSSL-based tools conventionally let these two variables add trusted
+// authorities; tests use them to trust a test authority without root.
+http::TlsTrust trust_from_environment(const http::EnvLookup& env) {
+  http::TlsTrust trust;
+  if (auto file = env("SSL_CERT_FILE")) trust.ca_file = *file;
+  if (auto dir = env("SSL_CERT_DIR")) trust.ca_dir = *dir;
+  return trust;
+}
+
+}  // namespace
+
+Result<HttpClient> HttpClient::create(const ClientSettings& settings) {
+  const http::EnvLookup env = http::process_environment();
+  auto transport = http::make_curl_transport(settings.user_agent, trust_from_environment(env));
+  if (!transport) return std::move(transport).error();
+  return HttpClient(std::move(transport).value(),
+                    http::read_proxy_settings(env, platform::system_proxy), settings);
+}
+
+HttpClient::HttpClient(std::unique_ptr<http::Transport> transport, http::ProxySettings proxies,
+                       ClientSettings settings)
+    : transport_(std::move(transport)),
+      proxies_(std::move(proxies)),
+      settings_(std::move(settings)) {}
+
+HttpClient::HttpClient(HttpClient&&) noexcept = default;
+HttpClient& HttpClient::operator=(HttpClient&&) noexcept = default;
+HttpClient::~HttpClient() = default;
+
+Result<Response> HttpClient::send(http::Method method, const url::Url& url) {
+  const http::Deadline deadline = std::chrono::steady_clock::now() + settings_.request_time_limit;
+  http::RedirectChain chain(settings_.redirect_limit);
+  url::Url current = url;
+  for (;;) {
+    http::TransportRequest request{
+        method, current.href(),
+        http::select_proxy(proxies_, current.scheme(), current.host().value_or(""))};
+    auto head = transport_->send(request, deadline);
+    if (!head) return std::move(head).error();
+
+    if (http::is_redirect_status(head.value().status_code)) {
+      if (auto target = http::redirect_target(head.value().headers, current)) {
+        if (auto recorded = chain.record(current.href()); !recorded) {
+          return std::move(recorded).error();
+        }
+        // The redirect's own body is dropped, so that its connection can
+        // carry the next request.
+        if (auto drained = transport_->read_body(nullptr, deadline); !drained) {
+          return std::move(drained).error();
+        }
+        current = std::move(*target);
+        continue;
+      }
+    }
+    return Response{head.value().status_code, std::move(head.value().headers)};
+  }
+}
+
+Result<std::string> HttpClient::read_body() {
+  const http::Deadline deadline = std::chrono::steady_clock::now() + settings_.body_time_limit;
+  std::string body;
+  if (auto read = transport_->read_body(&body, deadline); !read) return std::move(read).error();
+  return body;
+}
+
+}  // namespace tarlix

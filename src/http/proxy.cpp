@@ -1,0 +1,120 @@
+#include "http/proxy.hpp"
+
+#include <cstdlib>
+
+#include "logging/log.hpp"
+
+namespace tarlix::http {
+
+namespace {
+
+// The target and module path of the client's own log records.
+constexpr std::string_view kClientTarget = "tarlix::http";
+
+char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
+
+std::string lower(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = ascii_lower(c);
+  return out;
+}
+
+// Drops the brackets of an IPv6 literal and a trailing dot, and lower-cases.
+std::string normalise_host(std::string_view host) {
+  if (host.size() >= 2 && host.front() == '[' && host.back() == ']') {
+    host = host.substr(1, host.size() - 2);
+  } else if (!host.empty() && host.back() == '.') {
+    host.remove_suffix(1);
+  }
+  return lower(host);
+}
+
+// The value of the first of `names` that is set to a non-empty text.
+std::string first_set(const EnvLookup& env, std::initializer_list<const char*> names) {
+  for (const char* name : names) {
+    if (auto value = env(name); value && !value->empty()) return *value;
+  }
+  return {};
+}
+
+}  // namespace
+
+EnvLookup process_environment() {
+  return [](const char* name) -> std::optional<std::string> {
+    const char* value = std::getenv(name);
+    if (value == nullptr) return std::nullopt;
+    return std::string(value);
+  };
+}
+
+ProxySettings read_proxy_settings(
+    const EnvLookup& env,
+    const std::function<std::optional<platform::SystemProxy>()>& system_proxy) {
+  ProxySettings settings;
+  // In a CGI script HTTP_PROXY may come from a request's "Proxy" header field,
+  // so the plain-http variables cannot be trusted there.
+  const bool cgi = env("REQUEST_METHOD").has_value();
+  if (cgi) {
+    if (auto value = env("HTTP_PROXY"); value && !value->empty()) {
+      log::write_record(log::Level::Warn, kClientTarget, kClientTarget,
+                        "HTTP_PROXY environment variable ignored in CGI");
+    }
+  } else {
+    settings.http = first_set(env, {"HTTP_PROXY", "http_proxy"});
+  }
+  settings.https = first_set(env, {"HTTPS_PROXY", "https_proxy"});
+  settings.all = first_set(env, {"ALL_PROXY", "all_proxy"});
+  settings.no_proxy = parse_no_proxy(first_set(env, {"NO_PROXY", "no_proxy"}));
+
+  if (settings.http.empty() && settings.https.empty() && settings.all.empty() && system_proxy) {
+    if (auto system = system_proxy()) {
+      settings.http = std::move(system->http);
+      settings.https = std::move(system->https);
+    }
+  }
+  return settings;
+}
+
+std::string select_proxy(const ProxySettings& settings, std::string_view scheme,
+                         std::string_view host) {
+  const std::string& own = scheme == "https" ? settings.https : settings.http;
+  const std::string& chosen = own.empty() ? settings.all : own;
+  if (chosen.empty() || bypasses_proxy(settings.no_proxy, host)) return {};
+  return chosen;
+}
+
+bool bypasses_proxy(const std::vector<std::string>& entries, std::string_view host) {
+  const std::string name = normalise_host(host);
+  for (const std::string& entry : entries) {
+    if (entry == "*") return true;
+    if (entry.empty()) continue;
+    if (name == entry) return true;
+    // A domain covers the names beneath it: "example.com" covers
+    // "www.example.com" but not "badexample.com".
+    if (name.size() > entry.size() && name.compare(name.size() - entry.size(), entry.size(),
+                                                   entry) == 0 &&
+        name[name.size() - entry.size() - 1] == '.') {
+      return true;
+    }
+  }
+  return false;
+}
+
+std::vector<std::string> parse_no_proxy(std::string_view value) {
+  std::vector<std::string> entries;
+  std::size_t start = 0;
+  while (start <= value.size()) {
+    std::size_t end = value.find(',', start);
+    if (end == std::string_view::npos) end = value.size();
+    std::string_view item = value.substr(start, end - start);
+    while (!item.empty() && (item.front() == ' ' || item.front() == '\t')) item.remove_prefix(1);
+    while (!item.empty() && (item.back() == ' ' || item.back() == '\t')) item.remove_suffix(1);
+    if (item.size() > 1 && item.front() == '*' && item[1] == '.') item.remove_prefix(1);
+    if (!item.empty() && item.front() == '.') item.remove_prefix(1);
+    if (!item.empty()) entries.push_back(normalise_host(item));
+    start = end + 1;
+  }
+  return entries;
+}
+
+}  // namespace tarlix::http

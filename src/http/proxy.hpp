@@ -1,0 +1,58 @@
+// Which proxy a request goes through: the proxy environment variables, with
+// the user's system proxy settings as the fallback.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/windows_proxy.hpp"
+
+namespace tarlix::http {
+
+/// Reads one environment variable: nullopt when it is not set.
+using EnvLookup = std::function<std::optional<std::string>(const char* name)>;
+
+/// The process environment, as an EnvLookup.
+EnvLookup process_environment();
+
+/// The proxies configured for the run. An empty text means "no proxy".
+struct ProxySettings {
+  std::string http;   ///< for http URLs
+  std::string https;  ///< for https URLs
+  std::string all;    ///< for either scheme when its own entry is empty
+  /// Hosts reached directly: lower-case names, domain suffixes, address
+  /// literals (without brackets), or "*" for every host.
+  std::vector<std::string> no_proxy;
+};
+
+/// Reads the proxy variables: HTTP_PROXY, HTTPS_PROXY and ALL_PROXY (the
+/// upper-case name first, then the lower-case one; an empty value counts as
+/// unset) and the exceptions in NO_PROXY / no_proxy. When REQUEST_METHOD is
+/// set (the process runs as a CGI script) HTTP_PROXY and http_proxy are
+/// ignored, and a set HTTP_PROXY is reported by the warning record "HTTP_PROXY
+/// environment variable ignored in CGI". When no proxy variable is in use, the
+/// proxies come from `system_proxy` (the current user's system settings).
+ProxySettings read_proxy_settings(
+    const EnvLookup& env,
+    const std::function<std::optional<platform::SystemProxy>()>& system_proxy);
+
+/// The proxy for a request to `host` (as the URL parser writes it, an IPv6
+/// literal in brackets) over `scheme` ("http" or "https"): the scheme's own
+/// entry, else `all`, unless the host is listed in `no_proxy`. "" means direct.
+std::string select_proxy(const ProxySettings& settings, std::string_view scheme,
+                         std::string_view host);
+
+/// True when `host` is exempt from proxying by one of `entries`: "*", the
+/// host itself, or a domain that the host lies under (".example.com" and
+/// "example.com" both cover www.example.com). Letter case, brackets around
+/// an IPv6 literal and a trailing dot of the host do not matter.
+bool bypasses_proxy(const std::vector<std::string>& entries, std::string_view host);
+
+/// Splits a NO_PROXY value at its commas into entries: blanks around an entry,
+/// a leading "." or "*." and IPv6 brackets are dropped, letters lower-cased.
+std::vector<std::string> parse_no_proxy(std::string_view value);
+
+}  // namespace tarlix::http

@@ -1,0 +1,38 @@
+#include "http/redirect.hpp"
+
+#include <fmt/format.h>
+
+namespace tarlix::http {
+
+bool is_redirect_status(std::uint16_t status_code) {
+  switch (status_code) {
+    case 301:
+    case 302:
+    case 303:
+    case 307:
+    case 308:
+      return true;
+    default:
+      return false;
+  }
+}
+
+std::optional<url::Url> redirect_target(const HeaderMap& headers, const url::Url& current) {
+  const std::string* location = headers.find("Location");
+  if (location == nullptr) return std::nullopt;
+  auto parsed = url::parse(*location, &current);
+  if (!parsed) return std::nullopt;
+  return std::move(parsed).value();
+}
+
+Result<void> RedirectChain::record(std::string url) {
+  urls_.push_back(std::move(url));
+  if (urls_.size() >= limit_) {
+    return Error(fmt::format("too many redirects: {} redirect responses in a row (at most {} "
+                             "redirections are followed)",
+                             urls_.size(), limit_ - 1));
+  }
+  return {};
+}
+
+}  // namespace tarlix::http

@@ -1,0 +1,194 @@
+// The client's own rules, over a scripted transport: redirects, the chain
+// limit, the proxy of each hop and the two time limits.
+#include "http/http_client.hpp"
+
+#include <map>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace tarlix {
+namespace {
+
+using http::Deadline;
+using http::Method;
+
+struct Sent {
+  Method method;
+  std::string url;
+  std::string proxy;
+  Deadline deadline;
+};
+
+// Answers each URL with a scripted head and body; records what was asked.
+class ScriptedTransport : public http::Transport {
+ public:
+  struct Answer {
+    std::uint16_t status = 200;
+    std::vector<std::pair<std::string, std::string>> fields;
+    std::string body;
+  };
+
+  std::map<std::string, Answer> answers;
+  std::vector<Sent> sent;
+  std::vector<std::pair<bool, Deadline>> reads;  // (into a sink, deadline)
+  std::optional<Error> fail_send;
+
+  Result<http::ResponseHead> send(const http::TransportRequest& request,
+                                  Deadline deadline) override {
+    sent.push_back({request.method, request.url, request.proxy, deadline});
+    if (fail_send) return *fail_send;
+    auto it = answers.find(request.url);
+    if (it == answers.end()) return Error("no route to " + request.url);
+    current_ = it->second;
+    http::ResponseHead head;
+    head.status_code = current_.status;
+    for (const auto& [name, value] : current_.fields) head.headers.append(name, value);
+    return head;
+  }
+
+  Result<void> read_body(std::string* sink, Deadline deadline) override {
+    reads.emplace_back(sink != nullptr, deadline);
+    if (sink != nullptr) *sink += current_.body;
+    return {};
+  }
+
+ private:
+  Answer current_;
+};
+
+url::Url parse(const std::string& text) {
+  auto parsed = url::parse(text);
+  EXPECT_TRUE(parsed.ok()) << text;
+  return std::move(parsed).value();
+}
+
+class HttpClientTest : public ::testing::Test {
+ protected:
+  HttpClient make_client(http::ProxySettings proxies = {}, ClientSettings settings = {}) {
+    auto transport = std::make_unique<ScriptedTransport>();
+    transport_ = transport.get();
+    return HttpClient(std::move(transport), std::move(proxies), std::move(settings));
+  }
+
+  // http://a.test/0 redirects to /1, ... up to /<hops>, which answers 200.
+  void script_chain(int hops, std::uint16_t status = 302) {
+    for (int i = 0; i < hops; ++i) {
+      transport_->answers["http://a.test/" + std::to_string(i)] = {
+          status, {{"Location", "/" + std::to_string(i + 1)}}, "moved"};
+    }
+    transport_->answers["http://a.test/" + std::to_string(hops)] = {200, {}, "<html>page</html>"};
+  }
+
+  ScriptedTransport* transport_ = nullptr;
+};
+
+TEST_F(HttpClientTest, FollowsFourRedirectsKeepingTheMethod) {
+  for (Method method : {Method::Head, Method::Get}) {
+    HttpClient client = make_client();
+    script_chain(4);
+    auto response = client.send(method, parse("http://a.test/0"));
+    ASSERT_TRUE(response.ok()) << response.error().message();
+    EXPECT_EQ(response.value().status_code, 200);
+    ASSERT_EQ(transport_->sent.size(), 5u);
+    for (std::size_t i = 0; i < 5; ++i) {
+      EXPECT_EQ(transport_->sent[i].url, "http://a.test/" + std::to_string(i));
+      EXPECT_EQ(transport_->sent[i].method, method);
+    }
+  }
+}
+
+TEST_F(HttpClientTest, EveryRedirectStatusIsFollowed) {
+  for (std::uint16_t status : {301, 302, 303, 307, 308}) {
+    HttpClient client = make_client();
+    script_chain(1, status);
+    auto response = client.send(Method::Head, parse("http://a.test/0"));
+    ASSERT_TRUE(response.ok());
+    EXPECT_EQ(response.value().status_code, 200) << status;
+    EXPECT_EQ(transport_->sent.back().method, Method::Head) << status;
+  }
+}
+
+TEST_F(HttpClientTest, AFifthRedirectFailsTheRequest) {
+  HttpClient client = make_client();
+  script_chain(5);
+  auto response = client.send(Method::Get, parse("http://a.test/0"));
+  ASSERT_FALSE(response.ok());
+  EXPECT_NE(response.error().message().find("too many redirects"), std::string::npos);
+  EXPECT_EQ(transport_->sent.size(), 5u);  // the fifth redirect is not followed
+}
+
+TEST_F(HttpClientTest, ARedirectWithoutUsableLocationIsTheFinalResponse) {
+  for (const char* location : {"", "http://[broken"}) {
+    HttpClient client = make_client();
+    ScriptedTransport::Answer answer{302, {}, "here"};
+    if (*location != '\0') answer.fields.emplace_back("Location", location);
+    transport_->answers["http://a.test/"] = answer;
+    auto response = client.send(Method::Get, parse("http://a.test/"));
+    ASSERT_TRUE(response.ok());
+    EXPECT_EQ(response.value().status_code, 302);
+    EXPECT_EQ(transport_->sent.size(), 1u);
+    auto body = client.read_body();
+    ASSERT_TRUE(body.ok());
+    EXPECT_EQ(body.value(), "here");
+  }
+}
+
+TEST_F(HttpClientTest, RedirectBodiesAreDroppedAndTheFinalBodyIsKept) {
+  HttpClient client = make_client();
+  script_chain(2);
+  ASSERT_TRUE(client.send(Method::Get, parse("http://a.test/0")).ok());
+  auto body = client.read_body();
+  ASSERT_TRUE(body.ok());
+  EXPECT_EQ(body.value(), "<html>page</html>");
+  ASSERT_EQ(transport_->reads.size(), 3u);
+  EXPECT_FALSE(transport_->reads[0].first);
+  EXPECT_FALSE(transport_->reads[1].first);
+  EXPECT_TRUE(transport_->reads[2].first);
+}
+
+TEST_F(HttpClientTest, EachHopChoosesItsOwnProxy) {
+  http::ProxySettings proxies;
+  proxies.http = "http://proxy:3128";
+  proxies.https = "http://tls-proxy:3128";
+  proxies.no_proxy = {"b.test"};
+  HttpClient client = make_client(proxies);
+  transport_->answers["http://a.test/"] = {301, {{"Location", "http://b.test/"}}, ""};
+  transport_->answers["http://b.test/"] = {307, {{"Location", "https://c.test/"}}, ""};
+  transport_->answers["https://c.test/"] = {200, {}, ""};
+  ASSERT_TRUE(client.send(Method::Head, parse("http://a.test/")).ok());
+  ASSERT_EQ(transport_->sent.size(), 3u);
+  EXPECT_EQ(transport_->sent[0].proxy, "http://proxy:3128");
+  EXPECT_EQ(transport_->sent[1].proxy, "");
+  EXPECT_EQ(transport_->sent[2].proxy, "http://tls-proxy:3128");
+}
+
+TEST_F(HttpClientTest, RedirectsShareOneDeadlineAndTheBodyGetsItsOwn) {
+  ClientSettings settings;
+  settings.request_time_limit = std::chrono::hours(1);
+  settings.body_time_limit = std::chrono::hours(2);
+  HttpClient client = make_client({}, settings);
+  script_chain(3);
+  const auto before = std::chrono::steady_clock::now();
+  ASSERT_TRUE(client.send(Method::Get, parse("http://a.test/0")).ok());
+  ASSERT_TRUE(client.read_body().ok());
+  const auto after = std::chrono::steady_clock::now();
+
+  const Deadline head_deadline = transport_->sent[0].deadline;
+  EXPECT_GE(head_deadline, before + std::chrono::hours(1));
+  EXPECT_LE(head_deadline, after + std::chrono::hours(1));
+  for (const Sent& s : transport_->sent) EXPECT_EQ(s.deadline, head_deadline);
+  EXPECT_EQ(transport_->reads[0].second, head_deadline);  // dropping a redirect body
+  EXPECT_GE(transport_->reads.back().second, before + std::chrono::hours(2));
+}
+
+TEST_F(HttpClientTest, TransportFailuresComeBackAsErrors) {
+  HttpClient client = make_client();
+  transport_->fail_send = Error("Connection refused");
+  auto response = client.send(Method::Head, parse("http://a.test/"));
+  ASSERT_FALSE(response.ok());
+  EXPECT_EQ(response.error().message(), "Connection refused");
+}
+
+}  // namespace
+}  // namespace tarlix

@@ -1,0 +1,167 @@
+#include "http/proxy.hpp"
+
+#include <map>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "logging/log.hpp"
+
+namespace tarlix::http {
+namespace {
+
+using Env = std::map<std::string, std::string>;
+
+EnvLookup lookup(const Env& env) {
+  return [env](const char* name) -> std::optional<std::string> {
+    auto it = env.find(name);
+    if (it == env.end()) return std::nullopt;
+    return it->second;
+  };
+}
+
+std::optional<platform::SystemProxy> no_system_proxy() { return std::nullopt; }
+
+struct Case {
+  const char* what;
+  Env env;
+  const char* scheme;
+  const char* host;
+  const char* proxy;  // expected; "" for direct
+};
+
+TEST(SelectProxy, FollowsTheEnvironment) {
+  const Case cases[] = {
+      {"nothing set", {}, "http", "a.test", ""},
+      {"HTTP_PROXY for http", {{"HTTP_PROXY", "http://p:1"}}, "http", "a.test", "http://p:1"},
+      {"HTTP_PROXY not for https", {{"HTTP_PROXY", "http://p:1"}}, "https", "a.test", ""},
+      {"lower-case http_proxy", {{"http_proxy", "http://p:2"}}, "http", "a.test", "http://p:2"},
+      {"upper case first",
+       {{"HTTP_PROXY", "http://p:1"}, {"http_proxy", "http://p:2"}}, "http", "a.test",
+       "http://p:1"},
+      {"empty value counts as unset",
+       {{"HTTP_PROXY", ""}, {"http_proxy", "http://p:2"}}, "http", "a.test", "http://p:2"},
+      {"HTTPS_PROXY for https", {{"HTTPS_PROXY", "http://p:3"}}, "https", "a.test", "http://p:3"},
+      {"https_proxy for https", {{"https_proxy", "http://p:3"}}, "https", "a.test", "http://p:3"},
+      {"ALL_PROXY for http", {{"ALL_PROXY", "socks5://p:4"}}, "http", "a.test", "socks5://p:4"},
+      {"all_proxy for https", {{"all_proxy", "socks5://p:4"}}, "https", "a.test", "socks5://p:4"},
+      {"own scheme before ALL_PROXY",
+       {{"ALL_PROXY", "http://p:4"}, {"HTTPS_PROXY", "http://p:3"}}, "https", "a.test",
+       "http://p:3"},
+      {"NO_PROXY names the host",
+       {{"HTTP_PROXY", "http://p:1"}, {"NO_PROXY", "a.test"}}, "http", "a.test", ""},
+      {"no_proxy in lower case",
+       {{"HTTP_PROXY", "http://p:1"}, {"no_proxy", "a.test"}}, "http", "a.test", ""},
+      {"NO_PROXY applies to ALL_PROXY",
+       {{"ALL_PROXY", "http://p:4"}, {"NO_PROXY", "a.test"}}, "https", "a.test", ""},
+      {"NO_PROXY names another host",
+       {{"HTTP_PROXY", "http://p:1"}, {"NO_PROXY", "b.test"}}, "http", "a.test", "http://p:1"},
+      {"CGI ignores HTTP_PROXY",
+       {{"REQUEST_METHOD", "GET"}, {"HTTP_PROXY", "http://evil:1"}}, "http", "a.test", ""},
+      {"CGI ignores http_proxy",
+       {{"REQUEST_METHOD", "GET"}, {"http_proxy", "http://evil:1"}}, "http", "a.test", ""},
+      {"CGI keeps ALL_PROXY for http",
+       {{"REQUEST_METHOD", ""}, {"HTTP_PROXY", "http://evil:1"}, {"ALL_PROXY", "http://p:4"}},
+       "http", "a.test", "http://p:4"},
+      {"CGI keeps HTTPS_PROXY",
+       {{"REQUEST_METHOD", "POST"}, {"HTTPS_PROXY", "http://p:3"}}, "https", "a.test",
+       "http://p:3"},
+  };
+  for (const Case& c : cases) {
+    ProxySettings settings = read_proxy_settings(lookup(c.env), no_system_proxy);
+    EXPECT_EQ(select_proxy(settings, c.scheme, c.host), c.proxy) << c.what;
+  }
+}
+
+TEST(BypassesProxy, MatchesNamesSuffixesAndLiterals) {
+  struct Bypass {
+    const char* no_proxy;
+    const char* host;
+    bool bypass;
+  };
+  const Bypass cases[] = {
+      {"*", "anything.test", true},
+      {"example.com", "example.com", true},
+      {"example.com", "www.example.com", true},
+      {"example.com", "badexample.com", false},
+      {".example.com", "example.com", true},
+      {".example.com", "a.b.example.com", true},
+      {"*.example.com", "www.example.com", true},
+      {"EXAMPLE.COM", "www.example.com", true},
+      {"example.com", "example.com.", true},
+      {"www.example.com", "example.com", false},
+      {" a.test , b.test ", "b.test", true},
+      {"a.test,,b.test", "c.test", false},
+      {"127.0.0.1", "127.0.0.1", true},
+      {"127.0.0.1", "127.0.0.2", false},
+      {"::1", "[::1]", true},
+      {"[::1]", "[::1]", true},
+      {"::1", "[::2]", false},
+      {"", "a.test", false},
+  };
+  for (const Bypass& c : cases) {
+    EXPECT_EQ(bypasses_proxy(parse_no_proxy(c.no_proxy), c.host), c.bypass)
+        << "NO_PROXY=" << c.no_proxy << " host=" << c.host;
+  }
+}
+
+TEST(ReadProxySettings, FallsBackToTheSystemProxyOnlyWithoutProxyVariables) {
+  int asked = 0;
+  auto system = [&]() -> std::optional<platform::SystemProxy> {
+    ++asked;
+    return platform::SystemProxy{"sys:80", "sys:443"};
+  };
+  ProxySettings from_system = read_proxy_settings(lookup({{"NO_PROXY", "b.test"}}), system);
+  EXPECT_EQ(select_proxy(from_system, "http", "a.test"), "sys:80");
+  EXPECT_EQ(select_proxy(from_system, "https", "a.test"), "sys:443");
+  EXPECT_EQ(select_proxy(from_system, "https", "b.test"), "");
+
+  ProxySettings from_env = read_proxy_settings(lookup({{"ALL_PROXY", "http://p:4"}}), system);
+  EXPECT_EQ(select_proxy(from_env, "http", "a.test"), "http://p:4");
+  EXPECT_EQ(asked, 1);
+}
+
+// The CGI warning is a record of the client's own, visible once the logger
+// is installed.
+TEST(ReadProxySettings, WarnsWhenCgiIgnoresHttpProxy) {
+  static const bool installed = log::init_logging().ok();
+  ASSERT_TRUE(installed);
+
+  ::testing::internal::CaptureStderr();
+  (void)read_proxy_settings(lookup({{"REQUEST_METHOD", "GET"}, {"HTTP_PROXY", "http://p:1"}}),
+                            no_system_proxy);
+  std::string with_upper = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(with_upper.find("] [WARN] [tarlix::http] - HTTP_PROXY environment variable ignored "
+                            "in CGI\n"),
+            std::string::npos)
+      << with_upper;
+
+  ::testing::internal::CaptureStderr();
+  (void)read_proxy_settings(lookup({{"REQUEST_METHOD", "GET"}, {"http_proxy", "http://p:1"}}),
+                            no_system_proxy);
+  (void)read_proxy_settings(lookup({{"HTTP_PROXY", "http://p:1"}}), no_system_proxy);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+}
+
+TEST(ParseProxyServer, ReadsOneServerOrAPerSchemeList) {
+  struct Server {
+    const char* value;
+    const char* http;
+    const char* https;
+  };
+  const Server cases[] = {
+      {"proxy.corp:8080", "proxy.corp:8080", "proxy.corp:8080"},
+      {"http=a:1;https=b:2", "a:1", "b:2"},
+      {" HTTP = a:1 ; ftp=c:3 ;", "a:1", ""},
+      {"socks=s:1;https=b:2", "", "b:2"},
+      {"", "", ""},
+  };
+  for (const Server& c : cases) {
+    platform::SystemProxy proxy = platform::parse_proxy_server(c.value);
+    EXPECT_EQ(proxy.http, c.http) << c.value;
+    EXPECT_EQ(proxy.https, c.https) << c.value;
+  }
+}
+
+}  // namespace
+}  // namespace tarlix::http

@@ -1,0 +1,70 @@
+#include "http/redirect.hpp"
+
+#include <gtest/gtest.h>
+
+namespace tarlix::http {
+namespace {
+
+url::Url parse(const char* text) {
+  auto parsed = url::parse(text);
+  EXPECT_TRUE(parsed.ok()) << text;
+  return std::move(parsed).value();
+}
+
+HeaderMap location(const char* value) {
+  HeaderMap headers;
+  headers.append("Content-Length", "0");
+  headers.append("location", value);
+  return headers;
+}
+
+TEST(IsRedirectStatus, OnlyTheFiveFollowedStatuses) {
+  for (std::uint16_t code : {301, 302, 303, 307, 308}) EXPECT_TRUE(is_redirect_status(code));
+  for (std::uint16_t code : {200, 300, 304, 305, 306, 309, 399, 201}) {
+    EXPECT_FALSE(is_redirect_status(code)) << code;
+  }
+}
+
+TEST(RedirectTarget, ResolvesLocationAgainstTheCurrentUrl) {
+  const url::Url current = parse("http://a.test:8080/dir/page?q=1");
+  struct Case {
+    const char* location;
+    const char* target;
+  };
+  const Case cases[] = {
+      {"/next", "http://a.test:8080/next"},
+      {"other", "http://a.test:8080/dir/other"},
+      {"?q=2", "http://a.test:8080/dir/page?q=2"},
+      {"//b.test/x", "http://b.test/x"},
+      {"https://C.TEST/", "https://c.test/"},
+      {"  /spaced  ", "http://a.test:8080/spaced"},
+  };
+  for (const Case& c : cases) {
+    auto target = redirect_target(location(c.location), current);
+    ASSERT_TRUE(target.has_value()) << c.location;
+    EXPECT_EQ(target->href(), c.target) << c.location;
+  }
+}
+
+TEST(RedirectTarget, MissingOrBrokenLocationMakesTheResponseFinal) {
+  const url::Url current = parse("http://a.test/");
+  HeaderMap none;
+  none.append("Content-Type", "text/html");
+  EXPECT_FALSE(redirect_target(none, current).has_value());
+  EXPECT_FALSE(redirect_target(location("http://[::1"), current).has_value());
+  EXPECT_FALSE(redirect_target(location("http://a.test:99999/"), current).has_value());
+}
+
+TEST(RedirectChain, FailsWhenItReachesItsLimit) {
+  RedirectChain chain(5);
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_TRUE(chain.record("http://a.test/" + std::to_string(i)).ok()) << i;
+  }
+  auto fifth = chain.record("http://a.test/4");
+  ASSERT_FALSE(fifth.ok());
+  EXPECT_EQ(chain.urls().size(), 5u);
+  EXPECT_EQ(chain.urls().front(), "http://a.test/0");
+}
+
+}  // namespace
+}  // namespace tarlix::http
