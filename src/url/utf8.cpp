@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-namespace tarlix::url::detail {
+namespace tarlix::url {
 namespace {
 
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
@@ -81,4 +81,4 @@ std::string to_valid_utf8(std::string_view text) {
   return out;
 }
 
-}  // namespace tarlix::url::detail
+}  // namespace tarlix::url

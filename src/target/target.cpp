@@ -1,0 +1,54 @@
+#include "target/target.hpp"
+
+#include <string_view>
+#include <utility>
+
+#include "logging/log.hpp"
+#include "target/display_url.hpp"
+#include "target/url_dump.hpp"
+#include "url/utf8.hpp"
+
+namespace tarlix {
+namespace {
+
+constexpr std::string_view kExampleUrl = "https://www.example.com/";
+
+Error usage_error() {
+  return Error(std::string("参数错误！使用方式：\n    tarlix -- <目标URL>\n示例：\n    tarlix -- ") +
+               std::string(kExampleUrl));
+}
+
+}  // namespace
+
+Result<std::string> read_target_url(const std::vector<std::string>& args) {
+  if (args.size() != 2) return usage_error();
+  for (const std::string& arg : args) {
+    if (!url::is_valid_utf8(arg)) return usage_error();
+  }
+  log::info("📌 从命令行获取到目标URL: {}", display_url_text(args[1]));
+  return args[1];
+}
+
+Result<url::Url> validate_url(const std::string& url_text) {
+  const std::string shown = display_url_text(url_text);
+  log::info("🔍 开始校验URL: {}", shown);
+
+  auto parsed = url::parse(url_text);
+  if (!parsed) {
+    return Error("URL格式非法！示例合法URL：" + std::string(kExampleUrl) + "，当前输入：" + shown,
+                 Error(std::string(url::describe(parsed.error()))));
+  }
+  url::Url url = std::move(parsed).value();
+
+  if (url.scheme() != "http" && url.scheme() != "https") {
+    return Error("仅支持http/https协议！当前URL协议：" + std::string(url.scheme()));
+  }
+  if (!url.host() || url.host()->empty()) {
+    return Error("URL缺少有效域名！当前输入：" + shown);
+  }
+
+  log::debug("✅ URL校验通过: {}", debug_dump(url));
+  return url;
+}
+
+}  // namespace tarlix

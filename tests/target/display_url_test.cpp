@@ -1,0 +1,79 @@
+// Passwords never show when a URL is displayed, typed or parsed.
+#include <gtest/gtest.h>
+
+#include <string_view>
+
+#include "target/display_url.hpp"
+#include "url/url.hpp"
+
+namespace tarlix {
+namespace {
+
+TEST(DisplayUrlText, MasksThePasswordTheParserWouldRead) {
+  const std::pair<std::string_view, std::string_view> table[] = {
+      {"https://user:secret@example.com/", "https://user:***@example.com/"},
+      {"https://:secret@example.com/", "https://:***@example.com/"},
+      {"https://u:p:q@x@example.com/p", "https://u:***@example.com/p"},
+      {"HTTPS:\\\\u:pw@host\\path", "HTTPS:\\\\u:***@host\\path"},
+      {"http:u:pw@host", "http:u:***@host"},
+      {"https://u:pw@host#frag@x", "https://u:***@host#frag@x"},
+      {"  https://u:pw@host/  ", "  https://u:***@host/  "},
+      {"sc://u:pw@host/", "sc://u:***@host/"},
+      {"file://u:pw@host/", "file://u:***@host/"},
+      {"//u:pw@host/", "//u:***@host/"},
+      // Texts that do not parse keep their secret too.
+      {"http://u:pw@exa mple.com/", "http://u:***@exa mple.com/"},
+      {"http://u:pw@example.com:99999/", "http://u:***@example.com:99999/"},
+      {"http://u:pw@[::1/", "http://u:***@[::1/"},
+  };
+  for (const auto& [typed, shown] : table) EXPECT_EQ(display_url_text(typed), shown) << typed;
+}
+
+TEST(DisplayUrlText, LeavesTextWithoutAPasswordAsTyped) {
+  const std::string_view table[] = {
+      "",
+      "   ",
+      "https://www.example.com/",
+      "https://user@example.com/",
+      "https://user:@example.com/",
+      "https://example.com/path?u:pw@x",
+      "https://example.com/@:x",
+      "https://example.com?a:b@c",
+      "mailto:u:pw@example.com",
+      "sc:/u:pw@host",
+      "example.com:8080",
+      "/u:pw@host",
+      "HTTP://Example.COM/%zz",
+      "http://例子.测试/",
+  };
+  for (std::string_view typed : table) EXPECT_EQ(display_url_text(typed), typed) << typed;
+}
+
+TEST(DisplayUrlText, WritesControlCharactersAsEscapesToStayOnOneLine) {
+  const std::pair<std::string_view, std::string_view> table[] = {
+      {"\thttps://example.com/\n", "\\thttps://example.com/\\n"},
+      {"http://exa\rmple.com", "http://exa\\rmple.com"},
+      {"http://a\x1b[31mb", "http://a\\u{1b}[31mb"},
+      {std::string_view("x\0y\x7f", 4), "x\\u{0}y\\u{7f}"},
+      {"a\xC2\x9B" "b", "a\\u{9b}b"},
+      {"ht\ttps://u:p\tw@h/", "ht\\ttps://u:***@h/"},
+  };
+  for (const auto& [typed, shown] : table) EXPECT_EQ(display_url_text(typed), shown);
+}
+
+TEST(DisplayUrl, MasksAParsedPasswordAndKeepsTheUserName) {
+  const std::pair<std::string_view, std::string_view> table[] = {
+      {"https://user:p%40ss@example.com:8443/a?b#c", "https://user:***@example.com:8443/a?b#c"},
+      {"https://user@example.com/", "https://user@example.com/"},
+      {"https://:pw@example.com/", "https://:***@example.com/"},
+      {"https://example.com/a:b@c", "https://example.com/a:b@c"},
+  };
+  for (const auto& [input, shown] : table) {
+    const auto parsed = url::parse(input);
+    ASSERT_TRUE(parsed.ok()) << input;
+    EXPECT_EQ(display_url(parsed.value()), shown);
+  }
+}
+
+}  // namespace
+}  // namespace tarlix
