@@ -43,7 +43,7 @@ struct IndexCheck {
 };
 
 // Decodes the bytes of every pointer in [0, end) and compares; `expected`
-// may override the index for pointers the decoder treats specially.
+// may override the index for pointers the decoder handles apart from it.
 IndexCheck check_pointers(Encoding encoding, const std::map<std::uint32_t, char32_t>& index,
                           std::uint32_t end,
                           const std::function<std::string(std::uint32_t)>& bytes_for,
