@@ -93,7 +93,11 @@ class ConnectTest(harness.TarlixTestCase):
         self.assertFailedWith(run, f"请求发送失败！目标URL：http://user:***@127.0.0.1:{server.port}/")
         self.assertNotIn("s3cret", "\n".join(run.http_messages()))
         expected = "Basic " + base64.b64encode(b"user:s3cret").decode()
-        self.assertEqual([r.header("Authorization") for r in server.requests], [expected] * 2)
+        # A request that dies on a reused connection is sent once more on a
+        # fresh one, so the GET may arrive twice.
+        self.assertEqual([r.method for r in server.requests][:2], ["HEAD", "GET"])
+        for request in server.requests:
+            self.assertEqual(request.header("Authorization"), expected)
 
 
 if __name__ == "__main__":
