@@ -21,7 +21,9 @@ class SnapshotTest(harness.TarlixTestCase):
         after = datetime.datetime.now()
         self.assertSucceeded(run)
         [name] = run.snapshots()
-        self.assertEqual(run.http_messages()[-1], "💾 网页内容已保存到: " + name)
+        messages = run.http_messages()
+        saved = messages.index("💾 网页内容已保存到: " + name)
+        self.assertTrue(messages[saved - 1].startswith("✅ 读取完成"), messages)
         stamp = datetime.datetime.strptime(re.search(r"\d{8}_\d{6}", name).group(), "%Y%m%d_%H%M%S")
         self.assertTrue(before <= stamp <= after, (before, stamp, after))
         with open(os.path.join(self.workdir, name), "rb") as f:
