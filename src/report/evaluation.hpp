@@ -1,0 +1,32 @@
+// The evaluation of one checked website: compliance checks, performance and
+// verdict, assembled into the WebsiteReport that the report printer shows.
+#pragma once
+
+#include <chrono>
+#include <string>
+
+#include "dns/dns_types.hpp"
+#include "http/fetch_metrics.hpp"
+#include "report/website_report.hpp"
+#include "url/url.hpp"
+
+namespace tarlix {
+
+/// A source of the current wall-clock time.
+using WallClock = std::chrono::system_clock::time_point (*)();
+
+/// Evaluates the fetched page and takes over the DNS result. Logs the start
+/// line at info level, then a warning for each missing security header
+/// (X-Content-Type-Options first). The check time is read from the system
+/// clock when the record is assembled. Cannot fail.
+WebsiteReport generate_report(const url::Url& url, const FetchMetrics& metrics,
+                              DnsResolution dns);
+
+/// As above, with the check time read from `clock`.
+WebsiteReport generate_report(const url::Url& url, const FetchMetrics& metrics,
+                              DnsResolution dns, WallClock clock);
+
+/// `when` in the local time zone as "%Y-%m-%d %H:%M:%S".
+std::string format_check_time(std::chrono::system_clock::time_point when);
+
+}  // namespace tarlix
