@@ -4,7 +4,7 @@ status and the snapshot file."""
 
 import datetime
 import re
-import time
+import tempfile
 import unittest
 
 import harness
@@ -66,9 +66,14 @@ def field(stdout, label):
 
 class FullRunTest(harness.TarlixTestCase):
 
+    def run_fresh(self, url):
+        """Runs the binary in a working directory of its own, so that each
+        run of a test finds only its own snapshot file."""
+        return harness.run_tarlix(url, tempfile.mkdtemp(dir=self.workdir))
+
     def run_timed(self, url):
         before = datetime.datetime.now().replace(microsecond=0)
-        run = self.run_tarlix(url)
+        run = self.run_fresh(url)
         after = datetime.datetime.now()
         return run, before, after
 
@@ -215,7 +220,7 @@ class FullRunTest(harness.TarlixTestCase):
         for headers, missing in cases:
             with self.subTest(headers=headers):
                 server = self.serve({"/": respond(200, PAGE, headers)})
-                run = self.run_tarlix(server.url("/"))
+                run = self.run_fresh(server.url("/"))
                 self.assertEqual(run.returncode, 0, run)
                 lines = [line for line in run.lines if line.module == "tarlix"]
                 messages = [line.message for line in lines]
