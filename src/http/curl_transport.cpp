@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/large_buffer.hpp"
+
 namespace tarlix::http {
 
 namespace {
@@ -17,6 +19,9 @@ namespace {
 // The most a declared Content-Length may reserve up front. Reserving does not
 // touch the memory, so a false declaration costs address space only.
 constexpr curl_off_t kMaxReserve = curl_off_t{1} << 30;
+
+// From this capacity on a body buffer is worth huge pages.
+constexpr std::size_t kHugePagesFrom = std::size_t{4} << 20;
 
 // Bytes that libcurl reads from a socket at a time.
 constexpr long kReceiveBuffer = 256 * 1024;
@@ -50,6 +55,16 @@ std::uint16_t parse_status_line(std::string_view line) {
     code = static_cast<std::uint16_t>(code * 10 + (c - '0'));
   }
   return code;
+}
+
+// Gives `buffer` room for `capacity` bytes; a large buffer is advised to use
+// huge pages before its memory is first touched.
+void reserve_body(std::string& buffer, std::size_t capacity) {
+  if (capacity <= buffer.capacity()) return;
+  buffer.reserve(capacity);
+  if (buffer.capacity() >= kHugePagesFrom) {
+    platform::advise_huge_pages(buffer.data(), buffer.capacity());
+  }
 }
 
 bool append_field(curl_slist*& list, const char* field) {
@@ -101,9 +116,12 @@ class CurlTransport final : public Transport {
   std::uint16_t status_ = 0;
   std::vector<std::pair<std::string, std::string>> fields_received_;
 
-  std::string early_body_;           // body bytes that came with the head
-  std::string* body_ = &early_body_; // where body bytes go
+  // Body bytes that arrive with the head, before read_body asks for them.
+  // libcurl reads several buffers per call, so this can be megabytes.
+  std::string early_body_;
+  std::string* body_ = &early_body_;  // where body bytes go
   bool discard_body_ = false;
+  bool body_reserved_ = false;  // room for the declared length was made
 };
 
 CurlTransport::~CurlTransport() {
@@ -193,7 +211,25 @@ std::size_t CurlTransport::on_body(char* data, std::size_t size, std::size_t cou
                                    void* self) {
   auto* t = static_cast<CurlTransport*>(self);
   const std::size_t n = size * count;
-  if (!t->discard_body_) t->body_->append(data, n);
+  if (!t->discard_body_) {
+    std::string& body = *t->body_;
+    if (!t->body_reserved_) {
+      // The first bytes of a body: make room for all it declares at once,
+      // so that it is never copied to a larger buffer on its way in.
+      t->body_reserved_ = true;
+      curl_off_t declared = -1;
+      if (curl_easy_getinfo(t->easy_, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &declared) ==
+              CURLE_OK &&
+          declared > 0) {
+        reserve_body(body, body.size() + static_cast<std::size_t>(std::min(declared, kMaxReserve)));
+      }
+    }
+    // Growing by doubling keeps appends linear when no length was declared.
+    if (body.size() + n > body.capacity()) {
+      reserve_body(body, std::max(body.size() + n, body.capacity() * 2));
+    }
+    body.append(data, n);
+  }
   return n;
 }
 
@@ -261,9 +297,10 @@ Result<ResponseHead> CurlTransport::send(const TransportRequest& request, Deadli
   head_complete_ = false;
   status_ = 0;
   fields_received_.clear();
-  early_body_.clear();
+  early_body_ = std::string();
   body_ = &early_body_;
   discard_body_ = false;
+  body_reserved_ = false;
 
   CURLcode code = curl_easy_setopt(easy_, CURLOPT_URL, request.url.c_str());
   if (code == CURLE_OK) {
@@ -299,15 +336,17 @@ Result<ResponseHead> CurlTransport::send(const TransportRequest& request, Deadli
 Result<void> CurlTransport::read_body(std::string* sink, Deadline deadline) {
   discard_body_ = sink == nullptr;
   if (sink != nullptr) {
-    curl_off_t declared = -1;
-    if (curl_easy_getinfo(easy_, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &declared) == CURLE_OK &&
-        declared > 0) {
-      sink->reserve(sink->size() + static_cast<std::size_t>(std::min(declared, kMaxReserve)));
+    // The bytes that came early, and the room made for the rest, move over
+    // without a copy.
+    if (sink->empty()) {
+      sink->swap(early_body_);
+    } else {
+      sink->append(early_body_);
+      body_reserved_ = false;
     }
-    sink->append(early_body_);
     body_ = sink;
   }
-  early_body_.clear();
+  early_body_ = std::string();
 
   auto driven = drive(deadline, [] { return false; }, "timed out while reading the body");
   body_ = &early_body_;
