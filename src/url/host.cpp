@@ -20,7 +20,7 @@ std::optional<ParseError> parse_ipv6_host(std::string_view input, Host& host) {
 
 std::optional<ParseError> parse_opaque_host(std::string_view input, Host& host) {
   for (char c : input) {
-    if (is_forbidden_host_code_point(static_cast<unsigned char>(c))) {
+    if (kForbiddenHostCodePoints.contains(static_cast<unsigned char>(c))) {
       return ParseError::InvalidHostCharacter;
     }
   }

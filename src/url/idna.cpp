@@ -16,7 +16,7 @@ std::optional<ParseError> domain_to_ascii(std::string_view domain, std::string& 
   }
   if (ascii.empty()) return ParseError::EmptyHost;
   for (char c : ascii) {
-    if (is_forbidden_domain_code_point(static_cast<unsigned char>(c))) {
+    if (kForbiddenDomainCodePoints.contains(static_cast<unsigned char>(c))) {
       return ParseError::InvalidDomainCharacter;
     }
   }

@@ -23,6 +23,16 @@ namespace {
 
 constexpr int kEof = -1;
 
+// Where runs of plain bytes end in the states that take them in bulk.
+constexpr ByteSet kSegmentEnds{"/?#"};
+constexpr ByteSet kSpecialSegmentEnds{"/\\?#"};
+constexpr ByteSet kOpaquePathStops{"?# "};
+constexpr ByteSet kQueryEnds{"#"};
+constexpr ByteSet kAuthorityEnds{"@/?#"};
+constexpr ByteSet kSpecialAuthorityEnds{"@/?#\\"};
+constexpr ByteSet kHostStops{":/?#[]"};
+constexpr ByteSet kSpecialHostStops{":/?#[]\\"};
+
 // A URL while it is being parsed.
 struct Record {
   std::string scheme;
@@ -213,6 +223,14 @@ class Parser {
     if (last != std::string::npos) url_.path.erase(last);
   }
 
+  // The position of the first of `stops` after `from`, or the end of the
+  // input. States that copy or encode runs of bytes take the byte at `from`
+  // and the run that follows it at once, and continue from there.
+  std::ptrdiff_t run_end(std::ptrdiff_t from, const ByteSet& stops) const {
+    return static_cast<std::ptrdiff_t>(
+        find_first_in(input_, static_cast<std::size_t>(from) + 1, stops));
+  }
+
   void start_query(State& state) {
     url_.query.emplace();
     state = State::Query;
@@ -389,7 +407,10 @@ ParseResult Parser::run() {
           buffer.clear();
           state = State::Host;
         } else {
-          buffer += static_cast<char>(c);
+          const std::ptrdiff_t end =
+              run_end(p, url_.is_special() ? kSpecialAuthorityEnds : kAuthorityEnds);
+          buffer.append(input_.substr(p, end - p));
+          p = end - 1;
         }
         break;
 
@@ -405,10 +426,13 @@ ParseResult Parser::run() {
           if (auto error = parse_host(buffer, !url_.is_special(), url_.host)) return *error;
           buffer.clear();
           state = State::PathStart;
-        } else {
-          if (c == '[') inside_brackets = true;
-          if (c == ']') inside_brackets = false;
+        } else if (c == '[' || c == ']') {
+          inside_brackets = c == '[';
           buffer += static_cast<char>(c);
+        } else {
+          const std::ptrdiff_t end = run_end(p, url_.is_special() ? kSpecialHostStops : kHostStops);
+          buffer.append(input_.substr(p, end - p));
+          p = end - 1;
         }
         break;
 
@@ -545,7 +569,11 @@ ParseResult Parser::run() {
             start_fragment(state);
           }
         } else {
-          append_percent_encoded(buffer, static_cast<unsigned char>(c), EncodeSet::Path);
+          // The rest of the segment in one go.
+          const std::ptrdiff_t end =
+              run_end(p, url_.is_special() ? kSpecialSegmentEnds : kSegmentEnds);
+          append_percent_encoded(buffer, input_.substr(p, end - p), EncodeSet::Path);
+          p = end - 1;
         }
         break;
       }
@@ -560,7 +588,9 @@ ParseResult Parser::run() {
           // is not lost should they be removed.
           url_.path += (next_is('?') || next_is('#')) ? "%20" : " ";
         } else if (c != kEof) {
-          append_percent_encoded(url_.path, static_cast<unsigned char>(c), EncodeSet::C0Control);
+          const std::ptrdiff_t end = run_end(p, kOpaquePathStops);
+          append_percent_encoded(url_.path, input_.substr(p, end - p), EncodeSet::C0Control);
+          p = end - 1;
         }
         break;
 
@@ -568,15 +598,17 @@ ParseResult Parser::run() {
         if (c == '#') {
           start_fragment(state);
         } else if (c != kEof) {
-          append_percent_encoded(*url_.query, static_cast<unsigned char>(c),
+          const std::ptrdiff_t end = run_end(p, kQueryEnds);
+          append_percent_encoded(*url_.query, input_.substr(p, end - p),
                                  url_.is_special() ? EncodeSet::SpecialQuery : EncodeSet::Query);
+          p = end - 1;
         }
         break;
 
       case State::Fragment:
         if (c != kEof) {
-          append_percent_encoded(*url_.fragment, static_cast<unsigned char>(c),
-                                 EncodeSet::Fragment);
+          append_percent_encoded(*url_.fragment, input_.substr(p), EncodeSet::Fragment);
+          p = n - 1;
         }
         break;
     }

@@ -9,8 +9,8 @@ namespace {
 
 constexpr std::uint8_t bits(EncodeSet set) { return static_cast<std::uint8_t>(set); }
 
-// For each byte, the sets it belongs to, one bit per set. Every set contains
-// the C0 control set, and Userinfo ⊃ Path ⊃ Query; the table spells that out.
+// Every set contains the C0 control set, and Userinfo ⊃ Path ⊃ Query; the
+// table spells that out.
 constexpr std::array<std::uint8_t, 256> kSets = [] {
   std::array<std::uint8_t, 256> table{};
   constexpr std::uint8_t all = 0x3F;
@@ -36,7 +36,7 @@ constexpr char kHexDigits[] = "0123456789ABCDEF";
 
 }  // namespace
 
-bool in_encode_set(unsigned char byte, EncodeSet set) { return (kSets[byte] & bits(set)) != 0; }
+const std::array<std::uint8_t, 256> kEncodeSetTable = kSets;
 
 void append_percent_encoded(std::string& out, unsigned char byte, EncodeSet set) {
   if (in_encode_set(byte, set)) {
@@ -48,7 +48,16 @@ void append_percent_encoded(std::string& out, unsigned char byte, EncodeSet set)
 }
 
 void append_percent_encoded(std::string& out, std::string_view bytes, EncodeSet set) {
-  for (char c : bytes) append_percent_encoded(out, static_cast<unsigned char>(c), set);
+  // Copies each run of bytes that stay as they are in one go.
+  std::size_t run = 0;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(bytes[i]);
+    if (!in_encode_set(byte, set)) continue;
+    out.append(bytes.data() + run, i - run);
+    append_percent_encoded(out, byte, set);
+    run = i + 1;
+  }
+  out.append(bytes.data() + run, bytes.size() - run);
 }
 
 std::string percent_decode(std::string_view input) {

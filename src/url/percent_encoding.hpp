@@ -1,6 +1,7 @@
 // Percent-encoding of URL components, and percent-decoding.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -19,8 +20,13 @@ enum class EncodeSet : std::uint8_t {
   Userinfo = 1 << 5,      ///< Path plus / : ; = @ [ \ ] |
 };
 
+/// For each byte, the sets it belongs to (one bit per EncodeSet).
+extern const std::array<std::uint8_t, 256> kEncodeSetTable;
+
 /// True when `byte` is written as %XX in a component using `set`.
-bool in_encode_set(unsigned char byte, EncodeSet set);
+inline bool in_encode_set(unsigned char byte, EncodeSet set) {
+  return (kEncodeSetTable[byte] & static_cast<std::uint8_t>(set)) != 0;
+}
 
 /// Appends `byte` to `out`, as %XX (upper-case hex) when it is in `set`.
 void append_percent_encoded(std::string& out, unsigned char byte, EncodeSet set);

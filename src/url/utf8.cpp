@@ -61,6 +61,10 @@ bool walk_utf8(std::string_view text, WellFormed well_formed, IllFormed ill_form
 }  // namespace
 
 bool is_valid_utf8(std::string_view text) {
+  // Most text is ASCII: skip it before walking the rest.
+  std::size_t ascii = 0;
+  while (ascii < text.size() && static_cast<std::uint8_t>(text[ascii]) < 0x80) ++ascii;
+  text.remove_prefix(ascii);
   return walk_utf8(
       text, [](std::size_t, std::size_t) { return true; }, [] { return false; });
 }
