@@ -36,6 +36,8 @@ class ProxyTest(harness.TarlixTestCase):
         self.assertSucceeded(run)
         self.assertEqual([(r.method, r.target) for r in proxy.requests],
                          [("CONNECT", f"127.0.0.1:{server.port}")])
+        self.assertEqual(sorted(name for name, _ in proxy.requests[0].headers),
+                         ["Host", "User-Agent"])
         self.assertEqual(server.methods(), [("HEAD", "/"), ("GET", "/")])
 
     def test_an_unreachable_proxy_fails_the_connection(self):
