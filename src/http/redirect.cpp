@@ -28,9 +28,8 @@ std::optional<url::Url> redirect_target(const HeaderMap& headers, const url::Url
 Result<void> RedirectChain::record(std::string url) {
   urls_.push_back(std::move(url));
   if (urls_.size() >= limit_) {
-    return Error(fmt::format("too many redirects: {} redirect responses in a row (at most {} "
-                             "redirections are followed)",
-                             urls_.size(), limit_ - 1));
+    return Error(fmt::format("too many redirects: {} redirect responses in a row",
+                             urls_.size()));
   }
   return {};
 }
