@@ -2,9 +2,7 @@
 // a trail byte 0x40..0x7E or 0xA1..0xFE. Four pointers stand for a letter
 // with a combining mark, the only two-code-point characters of the index.
 #include <cstdint>
-#include <cstring>
 
-#include "encoding/ascii.hpp"
 #include "encoding/decoders.hpp"
 #include "encoding/tables/big5_tables.hpp"
 #include "encoding/utf8_output.hpp"
@@ -47,11 +45,7 @@ std::string decode_big5(std::string_view bytes) {
   while (i < size) {
     const unsigned char lead = in[i];
     if (lead < 0x80) {
-      const std::size_t run = ascii_prefix_length(in + i, size - i);
-      out = output.reserve(out, run);
-      std::memcpy(out, in + i, run);
-      out += run;
-      i += run;
+      out = copy_ascii_run(output, out, in, i, size);
       continue;
     }
     out = output.reserve(out, 2 * kMaxUtf8Length);

@@ -1,8 +1,6 @@
 // EUC-JP: JIS X 0208 in two bytes 0xA1..0xFE, half-width katakana after
 // 0x8E, and JIS X 0212 in three bytes after 0x8F.
-#include <cstring>
 
-#include "encoding/ascii.hpp"
 #include "encoding/decoders.hpp"
 #include "encoding/jis_index.hpp"
 #include "encoding/utf8_output.hpp"
@@ -25,11 +23,7 @@ std::string decode_euc_jp(std::string_view bytes) {
   while (i < size) {
     const unsigned char lead = in[i];
     if (lead < 0x80) {
-      const std::size_t run = ascii_prefix_length(in + i, size - i);
-      out = output.reserve(out, run);
-      std::memcpy(out, in + i, run);
-      out += run;
-      i += run;
+      out = copy_ascii_run(output, out, in, i, size);
       continue;
     }
     out = output.reserve(out, kMaxUtf8Length);

@@ -1,9 +1,7 @@
 // EUC-KR (the unified Hangul code of index EUC-KR): a lead byte 0x81..0xFE
 // and a trail byte 0x41..0xFE.
 #include <cstdint>
-#include <cstring>
 
-#include "encoding/ascii.hpp"
 #include "encoding/decoders.hpp"
 #include "encoding/tables/euc_kr_tables.hpp"
 #include "encoding/utf8_output.hpp"
@@ -19,11 +17,7 @@ std::string decode_euc_kr(std::string_view bytes) {
   while (i < size) {
     const unsigned char lead = in[i];
     if (lead < 0x80) {
-      const std::size_t run = ascii_prefix_length(in + i, size - i);
-      out = output.reserve(out, run);
-      std::memcpy(out, in + i, run);
-      out += run;
-      i += run;
+      out = copy_ascii_run(output, out, in, i, size);
       continue;
     }
     out = output.reserve(out, kMaxUtf8Length);

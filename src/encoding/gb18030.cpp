@@ -3,9 +3,7 @@
 // (lead, digit, lead, digit) through the ranges index.
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 
-#include "encoding/ascii.hpp"
 #include "encoding/decoders.hpp"
 #include "encoding/tables/gb18030_tables.hpp"
 #include "encoding/utf8_output.hpp"
@@ -42,11 +40,7 @@ std::string decode_gb18030(std::string_view bytes) {
   while (i < size) {
     const unsigned char first = in[i];
     if (first < 0x80) {
-      const std::size_t run = ascii_prefix_length(in + i, size - i);
-      out = output.reserve(out, run);
-      std::memcpy(out, in + i, run);
-      out += run;
-      i += run;
+      out = copy_ascii_run(output, out, in, i, size);
       continue;
     }
     out = output.reserve(out, kMaxUtf8Length);

@@ -3,9 +3,7 @@
 // in two bytes, and the user-defined area of rows 95..114 as private use
 // code points.
 #include <cstdint>
-#include <cstring>
 
-#include "encoding/ascii.hpp"
 #include "encoding/decoders.hpp"
 #include "encoding/jis_index.hpp"
 #include "encoding/utf8_output.hpp"
@@ -21,11 +19,7 @@ std::string decode_shift_jis(std::string_view bytes) {
   while (i < size) {
     const unsigned char lead = in[i];
     if (lead < 0x80) {
-      const std::size_t run = ascii_prefix_length(in + i, size - i);
-      out = output.reserve(out, run);
-      std::memcpy(out, in + i, run);
-      out += run;
-      i += run;
+      out = copy_ascii_run(output, out, in, i, size);
       continue;
     }
     out = output.reserve(out, kMaxUtf8Length);

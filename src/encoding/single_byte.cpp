@@ -1,8 +1,6 @@
 // The single-byte encodings and x-user-defined: ASCII bytes stand for
 // themselves, each byte from 0x80 on for one code point of a table.
-#include <cstring>
 
-#include "encoding/ascii.hpp"
 #include "encoding/decoders.hpp"
 #include "encoding/utf8_output.hpp"
 
@@ -20,11 +18,7 @@ std::string decode_bytewise(std::string_view bytes, HighByte high_byte) {
   std::size_t i = 0;
   while (i < size) {
     if (in[i] < 0x80) {
-      const std::size_t run = ascii_prefix_length(in + i, size - i);
-      out = output.reserve(out, run);
-      std::memcpy(out, in + i, run);
-      out += run;
-      i += run;
+      out = copy_ascii_run(output, out, in, i, size);
       continue;
     }
     out = output.reserve(out, kMaxUtf8Length);

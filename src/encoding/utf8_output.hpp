@@ -4,7 +4,10 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 #include <string>
+
+#include "encoding/ascii.hpp"
 
 namespace tarlix::encoding::detail {
 
@@ -67,5 +70,16 @@ class Utf8Output {
   std::string buffer_;
   char* limit_;
 };
+
+/// Copies the run of ASCII bytes that starts at `in[i]` through to the
+/// output unchanged, moves `i` past it and returns the new cursor.
+inline char* copy_ascii_run(Utf8Output& output, char* out, const unsigned char* in,
+                            std::size_t& i, std::size_t size) {
+  const std::size_t run = ascii_prefix_length(in + i, size - i);
+  out = output.reserve(out, run);
+  std::memcpy(out, in + i, run);
+  i += run;
+  return out + run;
+}
 
 }  // namespace tarlix::encoding::detail
