@@ -7,32 +7,14 @@
 #include <string_view>
 
 #include "common/result.hpp"
+#include "platform/file.hpp"
 
 namespace tarlix {
-
-/// An open file, closed when the value is dropped. Move-only.
-class SnapshotFile {
- public:
-  SnapshotFile() = default;
-  /// Takes over the open descriptor `fd`.
-  explicit SnapshotFile(int fd) : fd_(fd) {}
-  SnapshotFile(SnapshotFile&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
-  SnapshotFile& operator=(SnapshotFile&& other) noexcept;
-  SnapshotFile(const SnapshotFile&) = delete;
-  SnapshotFile& operator=(const SnapshotFile&) = delete;
-  ~SnapshotFile();
-
-  bool is_open() const { return fd_ >= 0; }
-  int descriptor() const { return fd_; }
-
- private:
-  int fd_ = -1;
-};
 
 /// A saved snapshot: its file name and the still open file.
 struct PageSnapshot {
   std::string file_name;
-  SnapshotFile file;
+  platform::OutputFile file;
 };
 
 /// "webpage_" + `local_time` as "%Y%m%d_%H%M%S" + ".html".

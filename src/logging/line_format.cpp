@@ -1,20 +1,16 @@
 #include "logging/line_format.hpp"
 
-#include <ctime>
-
 #include <fmt/chrono.h>
 #include <fmt/format.h>
+
+#include "platform/local_time.hpp"
 
 namespace tarlix::log {
 
 std::string format_timestamp(std::chrono::system_clock::time_point when) {
   using namespace std::chrono;
-  auto seconds = floor<std::chrono::seconds>(when);
-  auto millis = duration_cast<milliseconds>(when - seconds).count();
-  std::time_t t = system_clock::to_time_t(seconds);
-  std::tm local{};
-  localtime_r(&t, &local);
-  return fmt::format("{:%Y-%m-%d %H:%M:%S}.{:03}", local, millis);
+  auto millis = duration_cast<milliseconds>(when - floor<seconds>(when)).count();
+  return fmt::format("{:%Y-%m-%d %H:%M:%S}.{:03}", platform::local_time(when), millis);
 }
 
 std::string format_line(std::chrono::system_clock::time_point when, Level level,

@@ -1,17 +1,15 @@
 // The process-wide logger: installed once, then used from any thread.
 #include <atomic>
-#include <cerrno>
 #include <cstdlib>
 #include <mutex>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
 #include "logging/filter.hpp"
 #include "logging/line_format.hpp"
 #include "logging/log.hpp"
+#include "platform/file.hpp"
 #include "logging/environment.hpp"
 
 namespace tarlix::log {
@@ -27,14 +25,9 @@ struct Logger {
 std::atomic<Logger*> g_logger{nullptr};
 std::atomic<Level> g_max_level{Level::Off};
 
-// Writes all of `text` to standard error; gives up silently on an error.
+// Writes all of `text` to standard error; a failed write is dropped.
 void write_stderr(std::string_view text) {
-  while (!text.empty()) {
-    ssize_t n = ::write(STDERR_FILENO, text.data(), text.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    text.remove_prefix(static_cast<std::size_t>(n));
-  }
+  (void)platform::write_all(text, platform::write_standard_error);
 }
 
 std::string join(const std::vector<std::string>& items) {

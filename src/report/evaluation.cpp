@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <array>
-#include <ctime>
 #include <string_view>
 #include <utility>
 
+#include <fmt/chrono.h>
+#include <fmt/format.h>
+
 #include "encoding/encoding.hpp"
 #include "logging/log.hpp"
+#include "platform/local_time.hpp"
 #include "report/grading.hpp"
 #include "target/display_url.hpp"
 
@@ -47,12 +50,7 @@ bool is_status_ok(std::uint16_t status_code) { return status_code >= 200 && stat
 }  // namespace
 
 std::string format_check_time(std::chrono::system_clock::time_point when) {
-  std::time_t seconds = std::chrono::system_clock::to_time_t(when);
-  std::tm local{};
-  if (localtime_r(&seconds, &local) == nullptr) return {};
-  char text[64];
-  std::size_t length = std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
-  return std::string(text, length);
+  return fmt::format("{:%Y-%m-%d %H:%M:%S}", platform::local_time(when));
 }
 
 WebsiteReport generate_report(const url::Url& url, const FetchMetrics& metrics,

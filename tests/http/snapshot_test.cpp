@@ -63,7 +63,7 @@ TEST_F(SnapshotTest, WritesTheBodyExactlyAndKeepsTheFileOpen) {
   ASSERT_TRUE(snapshot.ok()) << snapshot.error().message();
   EXPECT_TRUE(snapshot.value().file.is_open());
   struct stat info {};
-  ASSERT_EQ(::fstat(snapshot.value().file.descriptor(), &info), 0);
+  ASSERT_EQ(::fstat(snapshot.value().file.native(), &info), 0);
   EXPECT_EQ(static_cast<std::size_t>(info.st_size), body.size());
   EXPECT_EQ(read_file(path("page.html")), body);
 }

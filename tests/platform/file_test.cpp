@@ -1,4 +1,4 @@
-#include "http/write_all.hpp"
+#include "platform/file.hpp"
 
 #include <cerrno>
 #include <cstring>
@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-namespace tarlix::http {
+namespace tarlix::platform {
 namespace {
 
 TEST(WriteAll, ContinuesAfterPartialWritesAndRetriesInterruptedOnes) {
@@ -58,14 +58,48 @@ TEST(WriteAll, EmptyDataNeedsNoWrite) {
   EXPECT_TRUE(write_all("", writer).ok());
 }
 
-TEST(WriteToDescriptor, ReportsAFullDevice) {
-  int fd = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
-  if (fd < 0) GTEST_SKIP() << "no /dev/full here";
-  auto result = write_all("page", write_to_descriptor(fd));
-  ::close(fd);
+TEST(OutputFile, ReportsAFullDevice) {
+  auto file = OutputFile::create("/dev/full");
+  if (!file) GTEST_SKIP() << "no /dev/full here";
+  auto write_some = [&](const char* data, std::size_t size) {
+    return file.value().write_some(data, size);
+  };
+  auto result = write_all("page", write_some);
   ASSERT_FALSE(result.ok());
   EXPECT_EQ(result.error().message(), std::strerror(ENOSPC));
 }
 
+TEST(OutputFile, CreatesTruncatesAndClosesWhenDropped) {
+  char pattern[] = "/tmp/tarlix-file-XXXXXX";
+  int fd = ::mkstemp(pattern);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::write(fd, "old content", 11), 11);
+  ::close(fd);
+  {
+    auto file = OutputFile::create(pattern);
+    ASSERT_TRUE(file.ok()) << file.error().message();
+    EXPECT_TRUE(file.value().is_open());
+    OutputFile moved = std::move(file).value();
+    EXPECT_TRUE(moved.is_open());
+    auto write_some = [&](const char* data, std::size_t size) {
+      return moved.write_some(data, size);
+    };
+    ASSERT_TRUE(write_all("new", write_some).ok());
+  }
+  char buffer[32] = {};
+  fd = ::open(pattern, O_RDONLY);
+  ASSERT_GE(fd, 0);
+  EXPECT_EQ(::read(fd, buffer, sizeof buffer), 3);
+  ::close(fd);
+  ::unlink(pattern);
+  EXPECT_STREQ(buffer, "new");
+}
+
+TEST(OutputFile, FailsWithTheSystemsTextWhenTheNameIsADirectory) {
+  auto file = OutputFile::create("/");
+  ASSERT_FALSE(file.ok());
+  EXPECT_EQ(file.error().message(), std::strerror(EISDIR));
+}
+
 }  // namespace
-}  // namespace tarlix::http
+}  // namespace tarlix::platform

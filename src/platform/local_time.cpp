@@ -1,0 +1,17 @@
+#include "platform/local_time.hpp"
+
+namespace tarlix::platform {
+
+std::tm local_time(std::chrono::system_clock::time_point when) {
+  const std::time_t seconds =
+      std::chrono::system_clock::to_time_t(std::chrono::floor<std::chrono::seconds>(when));
+  std::tm local{};
+#ifdef _WIN32
+  localtime_s(&local, &seconds);
+#else
+  localtime_r(&seconds, &local);
+#endif
+  return local;
+}
+
+}  // namespace tarlix::platform
