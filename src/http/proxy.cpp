@@ -55,7 +55,8 @@ ProxySettings read_proxy_settings(
   // so the plain-http variables cannot be trusted there.
   const bool cgi = env("REQUEST_METHOD").has_value();
   if (cgi) {
-    if (auto value = env("HTTP_PROXY"); value && !value->empty()) {
+    // Any HTTP_PROXY is worth the warning, an empty one too: it is set.
+    if (env("HTTP_PROXY").has_value()) {
       log::write_record(log::Level::Warn, kClientTarget, kClientTarget,
                         "HTTP_PROXY environment variable ignored in CGI");
     }

@@ -32,7 +32,7 @@ struct ProxySettings {
 /// upper-case name first, then the lower-case one; an empty value counts as
 /// unset) and the exceptions in NO_PROXY / no_proxy. When REQUEST_METHOD is
 /// set (the process runs as a CGI script) HTTP_PROXY and http_proxy are
-/// ignored, and a set HTTP_PROXY is reported by the warning record "HTTP_PROXY
+/// ignored, and a set HTTP_PROXY (even an empty one) is reported by the warning record "HTTP_PROXY
 /// environment variable ignored in CGI". When no proxy variable is in use, the
 /// proxies come from `system_proxy` (the current user's system settings).
 ProxySettings read_proxy_settings(

@@ -136,6 +136,16 @@ TEST(ReadProxySettings, WarnsWhenCgiIgnoresHttpProxy) {
             std::string::npos)
       << with_upper;
 
+  // An empty HTTP_PROXY is still set.
+  ::testing::internal::CaptureStderr();
+  (void)read_proxy_settings(lookup({{"REQUEST_METHOD", "GET"}, {"HTTP_PROXY", ""}}),
+                            no_system_proxy);
+  std::string with_empty = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(with_empty.find("] [WARN] [tarlix::http] - HTTP_PROXY environment variable ignored "
+                            "in CGI\n"),
+            std::string::npos)
+      << with_empty;
+
   ::testing::internal::CaptureStderr();
   (void)read_proxy_settings(lookup({{"REQUEST_METHOD", "GET"}, {"http_proxy", "http://p:1"}}),
                             no_system_proxy);
