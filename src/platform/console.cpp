@@ -4,7 +4,11 @@
 #include <windows.h>
 #include <shellapi.h>
 #else
+#include <cerrno>
 #include <csignal>
+
+#include <fcntl.h>
+#include <unistd.h>
 #endif
 
 namespace tarlix::platform {
@@ -42,7 +46,31 @@ std::vector<std::string> command_line_arguments(int, char**) {
 
 #else
 
-void prepare_console() { std::signal(SIGPIPE, SIG_IGN); }
+namespace {
+
+// A standard stream that was closed when the process started leaves its
+// descriptor free, and the next file or socket the process opens would take
+// it: log lines or the report would then be written into that file or
+// connection. Each closed one is opened on the null device instead, so that
+// what is written to it is dropped. Descriptors are handed out lowest first,
+// so filling 0, 1 and 2 in order puts each on its own number.
+void occupy_closed_standard_descriptors() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    int opened = open("/dev/null", O_RDWR);
+    if (opened >= 0 && opened != fd) {
+      dup2(opened, fd);
+      close(opened);
+    }
+  }
+}
+
+}  // namespace
+
+void prepare_console() {
+  occupy_closed_standard_descriptors();
+  std::signal(SIGPIPE, SIG_IGN);
+}
 
 std::vector<std::string> command_line_arguments(int argc, char** argv) {
   return std::vector<std::string>(argv, argv + argc);
