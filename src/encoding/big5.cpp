@@ -3,9 +3,9 @@
 // with a combining mark, the only two-code-point characters of the index.
 #include <cstdint>
 
+#include "encoding/byte_decoder.hpp"
 #include "encoding/decoders.hpp"
 #include "encoding/tables/big5_tables.hpp"
-#include "encoding/utf8_output.hpp"
 
 namespace tarlix::encoding::detail {
 namespace {
@@ -37,45 +37,24 @@ const char32_t* letter_with_mark(std::uint32_t pointer) {
 }  // namespace
 
 std::string decode_big5(std::string_view bytes) {
-  const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
-  const std::size_t size = bytes.size();
-  Utf8Output output(size + size / 2 + 16);
-  char* out = output.begin();
-  std::size_t i = 0;
-  while (i < size) {
+  // A letter with a combining mark writes two code points.
+  return decode_bytewise(bytes, 2 * kMaxUtf8Length,
+                         [](const unsigned char* in, std::size_t size, std::size_t& i, char* out) {
     const unsigned char lead = in[i];
-    if (lead < 0x80) {
-      out = copy_ascii_run(output, out, in, i, size);
-      continue;
-    }
-    out = output.reserve(out, 2 * kMaxUtf8Length);
-    if (lead == 0x80 || lead == 0xFF || i + 1 == size) {
-      out = put_replacement(out);
-      ++i;
-      continue;
-    }
+    if (lead == 0x80 || lead == 0xFF || i + 1 == size) return put_single_error(out, i);
     const unsigned char trail = in[i + 1];
     char32_t code_point = 0;
-    if ((trail >= 0x40 && trail <= 0x7E) || (trail >= 0xA1 && trail <= 0xFE)) {
+    if (in_range(trail, 0x40, 0x7E) || in_range(trail, 0xA1, 0xFE)) {
       const unsigned offset = trail < 0x7F ? 0x40 : 0x62;
       const std::uint32_t pointer = (lead - 0x81u) * 157 + (trail - offset);
       if (const char32_t* pair = letter_with_mark(pointer)) {
-        out = put_code_point(out, pair[0]);
-        out = put_code_point(out, pair[1]);
         i += 2;
-        continue;
+        return put_code_point(put_code_point(out, pair[0]), pair[1]);
       }
       code_point = big5_code_point(pointer);
     }
-    if (code_point != 0) {
-      out = put_code_point(out, code_point);
-      i += 2;
-    } else {
-      out = put_replacement(out);
-      i += trail < 0x80 ? 1 : 2;
-    }
-  }
-  return std::move(output).finish(out);
+    return put_double_byte(out, code_point, trail, i);
+  });
 }
 
 }  // namespace tarlix::encoding::detail

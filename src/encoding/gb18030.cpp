@@ -4,16 +4,12 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "encoding/byte_decoder.hpp"
 #include "encoding/decoders.hpp"
 #include "encoding/tables/gb18030_tables.hpp"
-#include "encoding/utf8_output.hpp"
 
 namespace tarlix::encoding::detail {
 namespace {
-
-bool in_range(unsigned char byte, unsigned char low, unsigned char high) {
-  return byte >= low && byte <= high;
-}
 
 // The code point of a four-byte pointer, or 0 where the ranges assign none.
 char32_t ranges_code_point(std::uint32_t pointer) {
@@ -32,60 +28,31 @@ char32_t ranges_code_point(std::uint32_t pointer) {
 }  // namespace
 
 std::string decode_gb18030(std::string_view bytes) {
-  const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
-  const std::size_t size = bytes.size();
-  Utf8Output output(size + size / 2 + 16);
-  char* out = output.begin();
-  std::size_t i = 0;
-  while (i < size) {
+  return decode_bytewise(bytes, kMaxUtf8Length,
+                         [](const unsigned char* in, std::size_t size, std::size_t& i, char* out) {
     const unsigned char first = in[i];
-    if (first < 0x80) {
-      out = copy_ascii_run(output, out, in, i, size);
-      continue;
-    }
-    out = output.reserve(out, kMaxUtf8Length);
     if (first == 0x80) {
-      out = put_code_point(out, 0x20AC);
       ++i;
-      continue;
+      return put_code_point(out, 0x20AC);
     }
-    if (first == 0xFF || i + 1 == size) {
-      out = put_replacement(out);
-      ++i;
-      continue;
-    }
+    if (first == 0xFF || i + 1 == size) return put_single_error(out, i);
     const unsigned char second = in[i + 1];
     if (in_range(second, 0x30, 0x39)) {
       // Four bytes. Whatever follows a sequence that breaks off is decoded
       // afresh from its second byte on; one cut off by the end is one error.
-      if (i + 2 == size) {
-        out = put_replacement(out);
+      if (i + 2 == size || (in_range(in[i + 2], 0x81, 0xFE) && i + 3 == size)) {
         i = size;
-        continue;
+        return put_replacement(out);
       }
       const unsigned char third = in[i + 2];
-      if (!in_range(third, 0x81, 0xFE)) {
-        out = put_replacement(out);
-        ++i;
-        continue;
-      }
-      if (i + 3 == size) {
-        out = put_replacement(out);
-        i = size;
-        continue;
-      }
+      if (!in_range(third, 0x81, 0xFE)) return put_single_error(out, i);
       const unsigned char fourth = in[i + 3];
-      if (!in_range(fourth, 0x30, 0x39)) {
-        out = put_replacement(out);
-        ++i;
-        continue;
-      }
+      if (!in_range(fourth, 0x30, 0x39)) return put_single_error(out, i);
       const std::uint32_t pointer =
           (((first - 0x81u) * 10 + (second - 0x30u)) * 126 + (third - 0x81u)) * 10 + (fourth - 0x30u);
       const char32_t code_point = ranges_code_point(pointer);
-      out = code_point != 0 ? put_code_point(out, code_point) : put_replacement(out);
       i += 4;
-      continue;
+      return code_point != 0 ? put_code_point(out, code_point) : put_replacement(out);
     }
     // Two bytes; an ASCII trail byte that does not complete a character is
     // decoded on its own.
@@ -94,15 +61,8 @@ std::string decode_gb18030(std::string_view bytes) {
       const unsigned offset = second < 0x7F ? 0x40 : 0x41;
       code_point = tables::kGb18030Index[(first - 0x81u) * 190 + (second - offset)];
     }
-    if (code_point != 0) {
-      out = put_code_point(out, code_point);
-      i += 2;
-    } else {
-      out = put_replacement(out);
-      i += second < 0x80 ? 1 : 2;
-    }
-  }
-  return std::move(output).finish(out);
+    return put_double_byte(out, code_point, second, i);
+  });
 }
 
 }  // namespace tarlix::encoding::detail

@@ -4,59 +4,37 @@
 // code points.
 #include <cstdint>
 
+#include "encoding/byte_decoder.hpp"
 #include "encoding/decoders.hpp"
 #include "encoding/jis_index.hpp"
-#include "encoding/utf8_output.hpp"
 
 namespace tarlix::encoding::detail {
 
 std::string decode_shift_jis(std::string_view bytes) {
-  const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
-  const std::size_t size = bytes.size();
-  Utf8Output output(size + size / 2 + 16);
-  char* out = output.begin();
-  std::size_t i = 0;
-  while (i < size) {
+  return decode_bytewise(bytes, kMaxUtf8Length,
+                         [](const unsigned char* in, std::size_t size, std::size_t& i, char* out) {
     const unsigned char lead = in[i];
-    if (lead < 0x80) {
-      out = copy_ascii_run(output, out, in, i, size);
-      continue;
-    }
-    out = output.reserve(out, kMaxUtf8Length);
     if (lead == 0x80) {
-      out = put_code_point(out, 0x80);
       ++i;
-      continue;
+      return put_code_point(out, 0x80);
     }
-    if (lead >= 0xA1 && lead <= 0xDF) {
-      out = put_code_point(out, 0xFF61 - 0xA1 + lead);
+    if (in_range(lead, 0xA1, 0xDF)) {
       ++i;
-      continue;
+      return put_code_point(out, 0xFF61 - 0xA1 + lead);
     }
-    const bool is_lead = (lead >= 0x81 && lead <= 0x9F) || (lead >= 0xE0 && lead <= 0xFC);
-    if (!is_lead || i + 1 == size) {
-      out = put_replacement(out);
-      ++i;
-      continue;
-    }
+    const bool is_lead = in_range(lead, 0x81, 0x9F) || in_range(lead, 0xE0, 0xFC);
+    if (!is_lead || i + 1 == size) return put_single_error(out, i);
     const unsigned char trail = in[i + 1];
     char32_t code_point = 0;
-    if ((trail >= 0x40 && trail <= 0x7E) || (trail >= 0x80 && trail <= 0xFC)) {
+    if (in_range(trail, 0x40, 0x7E) || in_range(trail, 0x80, 0xFC)) {
       const unsigned offset = trail < 0x7F ? 0x40 : 0x41;
       const unsigned lead_offset = lead < 0xA0 ? 0x81 : 0xC1;
       const std::uint32_t pointer = (lead - lead_offset) * 188 + (trail - offset);
       code_point = pointer >= 8836 && pointer <= 10715 ? 0xE000 - 8836 + pointer
                                                        : jis0208_code_point(pointer);
     }
-    if (code_point != 0) {
-      out = put_code_point(out, code_point);
-      i += 2;
-    } else {
-      out = put_replacement(out);
-      i += trail < 0x80 ? 1 : 2;
-    }
-  }
-  return std::move(output).finish(out);
+    return put_double_byte(out, code_point, trail, i);
+  });
 }
 
 }  // namespace tarlix::encoding::detail
