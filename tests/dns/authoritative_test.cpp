@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "dns/inventory.hpp"
-#include "log_capture.hpp"
+#include "support/log_capture.hpp"
 #include "shown_server.hpp"
 
 namespace tarlix {

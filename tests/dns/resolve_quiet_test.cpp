@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "dns/resolve.hpp"
-#include "log_capture.hpp"
+#include "support/log_capture.hpp"
 
 namespace tarlix {
 namespace {

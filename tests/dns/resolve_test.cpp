@@ -8,7 +8,7 @@
 #include "common/duration.hpp"
 #include "dns/authoritative.hpp"
 #include "dns/inventory.hpp"
-#include "log_capture.hpp"
+#include "support/log_capture.hpp"
 #include "shown_server.hpp"
 
 namespace tarlix {

@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "support/utf8_text.hpp"
+
 namespace tarlix::encoding::testing {
 
 inline constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
@@ -23,26 +25,7 @@ inline std::string read_data_file(const std::string& relative) {
   return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
-/// UTF-8 of one code point.
-inline std::string utf8(char32_t cp) {
-  std::string out;
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-  return out;
-}
+using testing_support::utf8;
 
 /// Bytes as space-separated hex, for failure messages.
 inline std::string hex(std::string_view bytes) {

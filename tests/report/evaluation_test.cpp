@@ -3,8 +3,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
+#include <optional>
 #include <regex>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -12,7 +12,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "captured_fd.hpp"
+#include "support/captured_fd.hpp"
+#include "support/log_capture.hpp"
 #include "logging/log.hpp"
 #include "report/grading.hpp"
 
@@ -66,7 +67,7 @@ class Evaluation : public ::testing::Test {
     ::unsetenv("TARLIX_LOG");
     ::setenv("TZ", "UTC", 1);
     ::tzset();
-    (void)log::init_logging();
+    testing_support::init_logging_once();
   }
 
   // Evaluates with the fixed clock and returns the record and the messages
@@ -75,25 +76,14 @@ class Evaluation : public ::testing::Test {
       const FetchMetrics& metrics, DnsResolution dns = one_address(),
       std::string_view url_text = "https://example.com/") {
     url::Url url = parse_url(url_text);
-    testing_support::CapturedFd stderr_capture(STDERR_FILENO);
-    WebsiteReport report = generate_report(url, metrics, std::move(dns), fixed_now);
-    return {std::move(report), log_messages(stderr_capture.finish())};
-  }
-
-  static std::vector<std::string> log_messages(const std::string& text) {
-    static const std::regex line(
-        R"(\[\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3}\] \[(\w+)\] \[tarlix\] - (.*))");
+    std::optional<WebsiteReport> report;
     std::vector<std::string> messages;
-    std::istringstream lines(text);
-    for (std::string l; std::getline(lines, l);) {
-      std::smatch m;
-      if (std::regex_match(l, m, line)) {
-        messages.push_back(m[1].str() + " " + m[2].str());
-      } else {
-        messages.push_back("unexpected: " + l);
-      }
+    for (const testing_support::LogLine& line : testing_support::capture_log(
+             [&] { report.emplace(generate_report(url, metrics, std::move(dns), fixed_now)); })) {
+      messages.push_back(line.module == "tarlix" ? line.level + " " + line.message
+                                                 : "unexpected module: " + line.module);
     }
-    return messages;
+    return {std::move(*report), std::move(messages)};
   }
 };
 

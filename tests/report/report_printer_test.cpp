@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "captured_fd.hpp"
+#include "support/captured_fd.hpp"
 #include "report/grading.hpp"
 
 namespace tarlix {
