@@ -19,6 +19,44 @@ std::string normalise_host(std::string_view host) {
   return text::ascii_lowercase(host);
 }
 
+// Calls `take` with each item of a list separated by `separator`, blanks
+// around it removed; empty items included.
+template <typename Take>
+void for_each_item(std::string_view list, char separator, Take take) {
+  std::size_t start = 0;
+  while (start <= list.size()) {
+    std::size_t end = list.find(separator, start);
+    if (end == std::string_view::npos) end = list.size();
+    take(text::trim(list.substr(start, end - start), text::kTabOrSpace));
+    start = end + 1;
+  }
+}
+
+// True when all of `text` matches `pattern`, in which "*" stands for any
+// run of characters. On a mismatch the last "*" takes one more character and
+// matching resumes after it; earlier stars never need to take more, so the
+// time is at most the product of the two lengths.
+bool wildcard_match(std::string_view pattern, std::string_view text) {
+  std::size_t p = 0, t = 0;
+  std::size_t star = std::string_view::npos, star_text = 0;
+  while (t < text.size()) {
+    if (p < pattern.size() && pattern[p] == '*') {
+      star = p++;
+      star_text = t;
+    } else if (p < pattern.size() && pattern[p] == text[t]) {
+      ++p;
+      ++t;
+    } else if (star != std::string_view::npos) {
+      p = star + 1;
+      t = ++star_text;
+    } else {
+      return false;
+    }
+  }
+  while (p < pattern.size() && pattern[p] == '*') ++p;
+  return p == pattern.size();
+}
+
 // The value of the first of `names` that is set to a non-empty text.
 std::string first_set(const EnvLookup& env, std::initializer_list<const char*> names) {
   for (const char* name : names) {
@@ -57,6 +95,7 @@ ProxySettings read_proxy_settings(
     if (auto system = system_proxy()) {
       settings.http = std::move(system->http);
       settings.https = std::move(system->https);
+      settings.system_bypass = parse_proxy_override(system->bypass);
     }
   }
   return settings;
@@ -66,7 +105,10 @@ std::string select_proxy(const ProxySettings& settings, std::string_view scheme,
                          std::string_view host) {
   const std::string& own = scheme == "https" ? settings.https : settings.http;
   const std::string& chosen = own.empty() ? settings.all : own;
-  if (chosen.empty() || bypasses_proxy(settings.no_proxy, host)) return {};
+  if (chosen.empty() || bypasses_proxy(settings.no_proxy, host) ||
+      matches_proxy_override(settings.system_bypass, host)) {
+    return {};
+  }
   return chosen;
 }
 
@@ -89,17 +131,37 @@ bool bypasses_proxy(const std::vector<std::string>& entries, std::string_view ho
 
 std::vector<std::string> parse_no_proxy(std::string_view value) {
   std::vector<std::string> entries;
-  std::size_t start = 0;
-  while (start <= value.size()) {
-    std::size_t end = value.find(',', start);
-    if (end == std::string_view::npos) end = value.size();
-    std::string_view item = text::trim(value.substr(start, end - start), text::kTabOrSpace);
+  for_each_item(value, ',', [&](std::string_view item) {
     if (item.size() > 1 && item.front() == '*' && item[1] == '.') item.remove_prefix(1);
     if (!item.empty() && item.front() == '.') item.remove_prefix(1);
     if (!item.empty()) entries.push_back(normalise_host(item));
-    start = end + 1;
-  }
+  });
   return entries;
+}
+
+std::vector<std::string> parse_proxy_override(std::string_view value) {
+  std::vector<std::string> patterns;
+  for_each_item(value, ';', [&](std::string_view item) {
+    if (item.size() >= 2 && item.front() == '[' && item.back() == ']') {
+      item = item.substr(1, item.size() - 2);
+    }
+    if (!item.empty()) patterns.push_back(text::ascii_lowercase(item));
+  });
+  return patterns;
+}
+
+bool matches_proxy_override(const std::vector<std::string>& patterns, std::string_view host) {
+  if (patterns.empty()) return false;
+  const std::string name = normalise_host(host);
+  for (const std::string& pattern : patterns) {
+    if (pattern == "<local>") {
+      // An IPv4 literal has dots, an IPv6 literal colons.
+      if (!name.empty() && name.find_first_of(".:") == std::string::npos) return true;
+    } else if (wildcard_match(pattern, name)) {
+      return true;
+    }
+  }
+  return false;
 }
 
 }  // namespace tarlix::http

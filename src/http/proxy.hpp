@@ -26,6 +26,10 @@ struct ProxySettings {
   /// Hosts reached directly: lower-case names, domain suffixes, address
   /// literals (without brackets), or "*" for every host.
   std::vector<std::string> no_proxy;
+  /// Hosts reached directly by the system settings' own exceptions, as
+  /// parse_proxy_override reads them; empty unless the proxies came from
+  /// the system settings.
+  std::vector<std::string> system_bypass;
 };
 
 /// Reads the proxy variables: HTTP_PROXY, HTTPS_PROXY and ALL_PROXY (the
@@ -34,14 +38,16 @@ struct ProxySettings {
 /// set (the process runs as a CGI script) HTTP_PROXY and http_proxy are
 /// ignored, and a set HTTP_PROXY (even an empty one) is reported by the warning record "HTTP_PROXY
 /// environment variable ignored in CGI". When no proxy variable is in use, the
-/// proxies come from `system_proxy` (the current user's system settings).
+/// proxies come from `system_proxy` (the current user's system settings),
+/// together with its list of exceptions.
 ProxySettings read_proxy_settings(
     const EnvLookup& env,
     const std::function<std::optional<platform::SystemProxy>()>& system_proxy);
 
 /// The proxy for a request to `host` (as the URL parser writes it, an IPv6
 /// literal in brackets) over `scheme` ("http" or "https"): the scheme's own
-/// entry, else `all`, unless the host is listed in `no_proxy`. "" means direct.
+/// entry, else `all`, unless the host is listed in `no_proxy` or matches
+/// `system_bypass`. "" means direct.
 std::string select_proxy(const ProxySettings& settings, std::string_view scheme,
                          std::string_view host);
 
@@ -54,5 +60,18 @@ bool bypasses_proxy(const std::vector<std::string>& entries, std::string_view ho
 /// Splits a NO_PROXY value at its commas into entries: blanks around an entry,
 /// a leading "." or "*." and IPv6 brackets are dropped, letters lower-cased.
 std::vector<std::string> parse_no_proxy(std::string_view value);
+
+/// Splits the system settings' list of exceptions (`ProxyOverride`, such as
+/// "*.corp.example;10.*;<local>") at its semicolons into host patterns:
+/// blanks around an entry and IPv6 brackets are dropped, letters
+/// lower-cased, empty entries skipped.
+std::vector<std::string> parse_proxy_override(std::string_view value);
+
+/// True when `host` matches one of `patterns` (as parse_proxy_override
+/// makes them): "*" stands for any run of characters, dots included, and
+/// every other character for itself; "<local>" matches a host name without
+/// a dot (an address literal is no name). Letter case, brackets around an
+/// IPv6 literal and a trailing dot of the host do not matter.
+bool matches_proxy_override(const std::vector<std::string>& patterns, std::string_view host);
 
 }  // namespace tarlix::http

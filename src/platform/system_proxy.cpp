@@ -74,6 +74,7 @@ std::optional<SystemProxy> system_proxy() {
   if (!server) return std::nullopt;
   SystemProxy proxy = parse_proxy_server(to_utf8(*server));
   if (proxy.http.empty() && proxy.https.empty()) return std::nullopt;
+  if (auto bypass = read_string(L"ProxyOverride")) proxy.bypass = to_utf8(*bypass);
   return proxy;
 #else
   return std::nullopt;

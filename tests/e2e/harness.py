@@ -98,7 +98,9 @@ def certificates():
                      "-CAcreateserial", "-days", "2", "-extfile", name + ".ext",
                      "-out", name + ".pem", cwd=directory)
 
-        loopback = "IP:127.0.0.1,IP:::1,DNS:localhost"
+        # Besides the address entries, the addresses as names: some TLS stacks
+        # match a host written as an address against names only.
+        loopback = "IP:127.0.0.1,IP:::1,DNS:localhost,DNS:127.0.0.1,DNS:::1"
         signed("server", loopback)
         signed("other", "DNS:other.invalid")
         _openssl("req", "-x509", *ec, "-keyout", "untrusted.key", "-out", "untrusted.pem",

@@ -107,11 +107,65 @@ TEST(BypassesProxy, MatchesNamesSuffixesAndLiterals) {
   }
 }
 
+TEST(MatchesProxyOverride, MatchesWildcardPatternsAndLocalNames) {
+  struct Override {
+    const char* list;
+    const char* host;
+    bool bypass;
+  };
+  const Override cases[] = {
+      {"intranet.corp", "intranet.corp", true},
+      {"intranet.corp", "www.intranet.corp", false},
+      {"*.corp", "www.intranet.corp", true},
+      {"*.corp", "corp", false},
+      {"*.corp", "corp.example", false},
+      {"10.*", "10.1.2.3", true},
+      {"10.*", "110.1.2.3", false},
+      {"192.168.*.1", "192.168.7.1", true},
+      {"192.168.*.1", "192.168.7.2", false},
+      {"*", "anything.test", true},
+      {"a*b*c", "axxbyyc", true},
+      {"a*b*c", "axxbyy", false},
+      {"*a*a*a*b", "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa", false},
+      {"WWW.Example.COM", "www.example.com", true},
+      {"www.example.com", "WWW.EXAMPLE.COM.", true},
+      {" a.test ; b.test ", "b.test", true},
+      {"a.test;;", "c.test", false},
+      {"<local>", "intranet", true},
+      {"<LOCAL>", "intranet", true},
+      {"<local>", "intranet.corp", false},
+      {"<local>", "127.0.0.1", false},
+      {"<local>", "[::1]", false},
+      {"[::1]", "[::1]", true},
+      {"::1", "[::1]", true},
+      {"fe80::*", "[fe80::1]", true},
+      {"", "a.test", false},
+  };
+  for (const Override& c : cases) {
+    EXPECT_EQ(matches_proxy_override(parse_proxy_override(c.list), c.host), c.bypass)
+        << "ProxyOverride=" << c.list << " host=" << c.host;
+  }
+}
+
+TEST(ReadProxySettings, TheSystemExceptionsApplyToTheSystemProxyOnly) {
+  auto system = []() -> std::optional<platform::SystemProxy> {
+    return platform::SystemProxy{"sys:80", "sys:443", "*.corp;<local>"};
+  };
+  ProxySettings from_system = read_proxy_settings(lookup({}), system);
+  EXPECT_EQ(select_proxy(from_system, "https", "www.corp"), "");
+  EXPECT_EQ(select_proxy(from_system, "http", "intranet"), "");
+  EXPECT_EQ(select_proxy(from_system, "http", "www.example.com"), "sys:80");
+
+  // A proxy variable replaces the system settings, their exceptions too.
+  ProxySettings from_env = read_proxy_settings(lookup({{"HTTP_PROXY", "http://p:1"}}), system);
+  EXPECT_EQ(select_proxy(from_env, "http", "intranet"), "http://p:1");
+}
+
 TEST(ReadProxySettings, FallsBackToTheSystemProxyOnlyWithoutProxyVariables) {
   int asked = 0;
   auto system = [&]() -> std::optional<platform::SystemProxy> {
     ++asked;
-    return platform::SystemProxy{"sys:80", "sys:443"};
+    return platform::SystemProxy{"sys:80", "sys:443", ""};
   };
   ProxySettings from_system = read_proxy_settings(lookup({{"NO_PROXY", "b.test"}}), system);
   EXPECT_EQ(select_proxy(from_system, "http", "a.test"), "sys:80");

@@ -64,22 +64,34 @@ class SystemProxyTest : public ::testing::Test {
     }
   }
 
-  const std::vector<SavedValue> saved_ = {save(L"ProxyEnable"), save(L"ProxyServer")};
+  const std::vector<SavedValue> saved_ = {save(L"ProxyEnable"), save(L"ProxyServer"),
+                                          save(L"ProxyOverride")};
 };
 
 TEST_F(SystemProxyTest, AnEnabledServerIsTakenForBothSchemesOrPerScheme) {
   set_dword(L"ProxyEnable", 1);
   set_string(L"ProxyServer", L"proxy.corp:8080");
+  remove(L"ProxyOverride");
   std::optional<SystemProxy> proxy = system_proxy();
   ASSERT_TRUE(proxy.has_value());
   EXPECT_EQ(proxy->http, "proxy.corp:8080");
   EXPECT_EQ(proxy->https, "proxy.corp:8080");
+  EXPECT_EQ(proxy->bypass, "");
 
   set_string(L"ProxyServer", L"http=\u4F8B\u5B50.test:1;https=b:2;ftp=c:3");
   proxy = system_proxy();
   ASSERT_TRUE(proxy.has_value());
   EXPECT_EQ(proxy->http, "\xE4\xBE\x8B\xE5\xAD\x90.test:1");
   EXPECT_EQ(proxy->https, "b:2");
+}
+
+TEST_F(SystemProxyTest, TheExceptionsComeWithTheProxy) {
+  set_dword(L"ProxyEnable", 1);
+  set_string(L"ProxyServer", L"proxy.corp:8080");
+  set_string(L"ProxyOverride", L"*.corp;\u4F8B\u5B50.test;<local>");
+  std::optional<SystemProxy> proxy = system_proxy();
+  ASSERT_TRUE(proxy.has_value());
+  EXPECT_EQ(proxy->bypass, "*.corp;\xE4\xBE\x8B\xE5\xAD\x90.test;<local>");
 }
 
 TEST_F(SystemProxyTest, NoProxyUnlessEnabledWithAnHttpOrHttpsServer) {

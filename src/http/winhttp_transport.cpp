@@ -1,0 +1,651 @@
+// The WinHTTP transport: the HTTP stack of Windows, with its TLS and its
+// certificate store. This is the only file that sees WinHTTP; what to send
+// is worked out in winhttp_plan.cpp, and the rules around the exchange
+// (redirects, proxy choice, time limits) live above the transport.
+//
+// WinHTTP runs in its asynchronous mode: each call returns at once and its
+// outcome arrives in a status callback on one of WinHTTP's threads, which
+// records it and signals an event. The caller's thread waits on that event
+// until the deadline, so a server that stays silent or sends its body drop
+// by drop cannot hold a request past its time limit: at the deadline the
+// request handle is closed, which cancels whatever was pending. (WinHTTP's
+// own time-outs cannot do this: they apply per operation.)
+//
+// Connections are kept for the next request by WinHTTP, per session; there
+// is one session per proxy in use, as a session's named proxy is the one
+// proxy setting that WinHTTP honours everywhere. A response whose body was
+// not read to its end is abandoned by closing its request handle, which
+// closes its connection.
+//
+// What WinHTTP does not let us choose: it always sends
+// "Connection: Keep-Alive"; and it hands over no proxy credentials unless
+// the proxy asks for them (407), which is answered for https; for http the
+// field is added by hand (see WinHttpRequestPlan::fields).
+#include <winsock2.h>
+#include <ws2tcpip.h>
+#include <windows.h>
+#include <winhttp.h>
+#include <schannel.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <exception>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include "common/ip_address.hpp"
+#include "http/transport.hpp"
+#include "http/winhttp_plan.hpp"
+#include "platform/wide_text.hpp"
+
+namespace tarlix::http {
+
+namespace {
+
+// Bytes that one read asks for: the largest chunk a sink is handed.
+constexpr DWORD kReceiveBuffer = 256 * 1024;
+
+// WINHTTP_OPTION_SECURITY_INFO and its structure (winhttp.h of newer
+// Windows SDKs; Windows 10 build 20348 and later). Older systems, and Wine,
+// refuse the option: the TLS version and cipher then stay unknown.
+constexpr DWORD kOptionSecurityInfo = 151;
+struct SecurityInfo {
+  SecPkgContext_ConnectionInfo connection;
+  SecPkgContext_CipherInfo cipher;
+};
+
+// --- State shared with the status callbacks -----------------------------------
+
+// What a request handle shares with its status callbacks. The transport
+// makes one per request and hands it over when it closes the handle; the
+// callback frees it on the handle's last notification (HANDLE_CLOSING), so
+// that no callback can outlive it, and the read buffer stays valid while a
+// cancelled read may still be writing into it.
+struct RequestState {
+  enum class Completion : std::uint8_t { None, Sent, HeadersAvailable, Read, Failed };
+
+  RequestState() : event(CreateEventW(nullptr, FALSE, FALSE, nullptr)), buffer(kReceiveBuffer) {}
+  ~RequestState() {
+    if (event != nullptr) CloseHandle(event);
+  }
+  RequestState(const RequestState&) = delete;
+  RequestState& operator=(const RequestState&) = delete;
+
+  std::mutex mutex;
+  HANDLE event;  // auto-reset; signalled when `completion` is set
+  // The outcome of the pending call, taken by the waiting thread.
+  Completion completion = Completion::None;
+  DWORD bytes_read = 0;
+  DWORD error = 0;
+  DWORD certificate_problems = 0;  // the flags of SECURE_FAILURE
+  ExchangeInstants instants;
+  std::wstring connected_address;  // as CONNECTED_TO_SERVER names it
+  std::vector<char> buffer;        // where WinHttpReadData writes
+};
+
+void complete(RequestState& state, RequestState::Completion completion) {
+  state.completion = completion;
+  SetEvent(state.event);
+}
+
+void CALLBACK on_status(HINTERNET, DWORD_PTR context, DWORD status, LPVOID info, DWORD length) {
+  auto* state = reinterpret_cast<RequestState*>(context);
+  if (state == nullptr) return;  // a session or connection handle
+  if (status == WINHTTP_CALLBACK_STATUS_HANDLE_CLOSING) {
+    delete state;
+    return;
+  }
+  const auto now = std::chrono::steady_clock::now();
+  std::lock_guard lock(state->mutex);
+  ExchangeInstants& at = state->instants;
+  switch (status) {
+    case WINHTTP_CALLBACK_STATUS_RESOLVING_NAME: at.resolving = now; break;
+    case WINHTTP_CALLBACK_STATUS_NAME_RESOLVED: at.resolved = now; break;
+    case WINHTTP_CALLBACK_STATUS_CONNECTING_TO_SERVER: at.connecting = now; break;
+    case WINHTTP_CALLBACK_STATUS_CONNECTED_TO_SERVER:
+      at.connected = now;
+      if (info != nullptr) state->connected_address = static_cast<const wchar_t*>(info);
+      break;
+    case WINHTTP_CALLBACK_STATUS_REQUEST_SENT: at.sent = now; break;
+    case WINHTTP_CALLBACK_STATUS_RESPONSE_RECEIVED:
+      if (at.sent && !at.first_response) at.first_response = now;
+      break;
+    case WINHTTP_CALLBACK_STATUS_SECURE_FAILURE:
+      if (info != nullptr && length >= sizeof(DWORD)) {
+        state->certificate_problems = *static_cast<const DWORD*>(info);
+      }
+      break;
+    case WINHTTP_CALLBACK_STATUS_SENDREQUEST_COMPLETE:
+      complete(*state, RequestState::Completion::Sent);
+      break;
+    case WINHTTP_CALLBACK_STATUS_HEADERS_AVAILABLE:
+      at.headers = now;
+      complete(*state, RequestState::Completion::HeadersAvailable);
+      break;
+    case WINHTTP_CALLBACK_STATUS_READ_COMPLETE:
+      state->bytes_read = length;
+      complete(*state, RequestState::Completion::Read);
+      break;
+    case WINHTTP_CALLBACK_STATUS_REQUEST_ERROR:
+      state->error = static_cast<const WINHTTP_ASYNC_RESULT*>(info)->dwError;
+      complete(*state, RequestState::Completion::Failed);
+      break;
+    default: break;
+  }
+}
+
+// --- Texts ----------------------------------------------------------------------
+
+// What a certificate problem reported by SECURE_FAILURE means.
+constexpr std::pair<DWORD, const char*> kCertificateProblems[] = {
+    {WINHTTP_CALLBACK_STATUS_FLAG_INVALID_CA, "it was issued by an authority that is not trusted"},
+    {WINHTTP_CALLBACK_STATUS_FLAG_CERT_CN_INVALID, "it does not name the host"},
+    {WINHTTP_CALLBACK_STATUS_FLAG_CERT_DATE_INVALID, "it has expired or is not yet valid"},
+    {WINHTTP_CALLBACK_STATUS_FLAG_CERT_REVOKED, "it has been revoked"},
+    {WINHTTP_CALLBACK_STATUS_FLAG_CERT_REV_FAILED, "its revocation could not be checked"},
+    {WINHTTP_CALLBACK_STATUS_FLAG_CERT_WRONG_USAGE, "it is not meant for a server"},
+    {WINHTTP_CALLBACK_STATUS_FLAG_INVALID_CERT, "it is not valid"},
+    {WINHTTP_CALLBACK_STATUS_FLAG_SECURITY_CHANNEL_ERROR, "the secure channel failed"},
+};
+
+// The text of a WinHTTP error that ended an exchange with `where` ("127.0.0.1
+// port 443", or the proxy's name), as the cause line shows it.
+std::string error_text(DWORD code, DWORD certificate_problems, const std::string& where) {
+  std::string what;
+  switch (code) {
+    case ERROR_WINHTTP_CANNOT_CONNECT: what = "could not connect to " + where; break;
+    case ERROR_WINHTTP_NAME_NOT_RESOLVED: what = "could not resolve the name of " + where; break;
+    case ERROR_WINHTTP_CONNECTION_ERROR:
+      what = "the connection to " + where + " was reset or closed";
+      break;
+    case ERROR_WINHTTP_INVALID_SERVER_RESPONSE:
+      what = "the response from " + where + " is not HTTP/1.1, or the connection closed early";
+      break;
+    case ERROR_WINHTTP_SECURE_FAILURE:
+    case ERROR_WINHTTP_SECURE_INVALID_CA:
+    case ERROR_WINHTTP_SECURE_CERT_CN_INVALID:
+    case ERROR_WINHTTP_SECURE_CERT_DATE_INVALID:
+    case ERROR_WINHTTP_SECURE_CERT_REVOKED:
+    case ERROR_WINHTTP_SECURE_INVALID_CERT: {
+      what = "the certificate of " + where + " was not accepted";
+      const char* separator = ": ";
+      for (const auto& [flag, text] : kCertificateProblems) {
+        if ((certificate_problems & flag) != 0) {
+          what += separator;
+          what += text;
+          separator = "; ";
+        }
+      }
+      break;
+    }
+    case ERROR_WINHTTP_SECURE_CHANNEL_ERROR:
+      // Wine reports every certificate that fails verification this way.
+      what = "the TLS handshake with " + where +
+             " failed: its certificate was not accepted, or no TLS version or cipher is shared";
+      break;
+    case ERROR_WINHTTP_CLIENT_AUTH_CERT_NEEDED:
+      what = where + " asks for a client certificate";
+      break;
+    case ERROR_WINHTTP_TIMEOUT: what = "WinHTTP timed out waiting for " + where; break;
+    default: what = "the exchange with " + where + " failed"; break;
+  }
+  return what + " (WinHTTP error " + std::to_string(code) + ")";
+}
+
+// The text of a failed WinHTTP call that the caller made.
+Error call_failed(const char* call) {
+  return Error(std::string(call) + " failed (error " + std::to_string(GetLastError()) + ")");
+}
+
+// The version name of a TLS protocol as SChannel reports it.
+std::string tls_version_name(DWORD protocol) {
+  if (protocol & SP_PROT_TLS1_3_CLIENT) return "TLSv1.3";
+  if (protocol & SP_PROT_TLS1_2_CLIENT) return "TLSv1.2";
+  if (protocol & SP_PROT_TLS1_1_CLIENT) return "TLSv1.1";
+  if (protocol & SP_PROT_TLS1_0_CLIENT) return "TLSv1";
+  return "";
+}
+
+// A response head as WinHTTP holds it (UTF-16, one code unit per byte
+// received) back in bytes. A code unit above U+00FF, which WinHTTP would only
+// make by decoding the bytes itself, is written as its UTF-8.
+std::string head_bytes(std::wstring_view head) {
+  std::string bytes;
+  bytes.reserve(head.size());
+  for (wchar_t unit : head) {
+    if (unit <= 0xFF) {
+      bytes += static_cast<char>(unit);
+    } else {
+      bytes += platform::to_utf8(std::wstring_view(&unit, 1));
+    }
+  }
+  return bytes;
+}
+
+// The body length that a response head announces: its Content-Length, unless
+// the body is chunked, or there is none (HEAD, 1xx, 204, 304).
+std::optional<std::uint64_t> announced_length(const ResponseHead& head, Method method) {
+  const std::uint16_t status = head.status_code;
+  if (method == Method::Head || status < 200 || status == 204 || status == 304 ||
+      head.headers.contains("Transfer-Encoding")) {
+    return std::nullopt;
+  }
+  const auto value = head.headers.find("Content-Length");
+  if (!value || value->empty() || value->size() > 19) return std::nullopt;
+  std::uint64_t length = 0;
+  for (char c : *value) {
+    if (c < '0' || c > '9') return std::nullopt;
+    length = length * 10 + static_cast<std::uint64_t>(c - '0');
+  }
+  return length;
+}
+
+// --- The transport --------------------------------------------------------------
+
+class WinHttpTransport final : public Transport {
+ public:
+  explicit WinHttpTransport(const std::string& user_agent)
+      : user_agent_(platform::to_wide(user_agent)) {}
+  WinHttpTransport(const WinHttpTransport&) = delete;
+  WinHttpTransport& operator=(const WinHttpTransport&) = delete;
+  ~WinHttpTransport() override;
+
+  Result<ResponseHead> send(const TransportRequest& request, Deadline deadline) override;
+  Result<void> read_body(BodySink* sink, Deadline deadline) override;
+  ExchangeInfo last_exchange() const override { return exchange_; }
+
+ private:
+  using Completion = RequestState::Completion;
+
+  // The session for `proxy` (nullopt: direct), made on first use.
+  Result<HINTERNET> session_for(const std::optional<WinHttpProxy>& proxy);
+  // The connection handle for the planned server in `session`, made on first use.
+  Result<HINTERNET> connection_for(HINTERNET session);
+  // Opens the request handle and its state.
+  Result<void> open_request(HINTERNET connection);
+  // Sends the request and waits for its head; answers a proxy's challenge
+  // once when the plan says so.
+  Result<void> exchange_head(Deadline deadline);
+  // Waits for the pending call's outcome until `deadline`; abandons the
+  // request and fails with `timeout_text` once it passes.
+  Result<Completion> wait(Deadline deadline, std::string_view timeout_text);
+  // Reads the body to its end, handing it to `sink` (nullptr drops it).
+  Result<void> read_to_end(BodySink* sink, Deadline deadline, std::string_view timeout_text);
+  // Notes the connection the head came on, while it is in use.
+  void read_connection();
+  // Ends a complete exchange: its timings, and the request handle closed,
+  // which leaves the connection to WinHTTP for the next request.
+  void finish_exchange();
+  // Closes the request handle, abandoning whatever it has not read.
+  void close_request();
+  // The error of the failed exchange, with the place it failed to reach.
+  Error exchange_failed(DWORD code, DWORD certificate_problems) const;
+  std::uint16_t status_code() const;
+
+  std::wstring user_agent_;
+  std::map<std::string, HINTERNET> sessions_;  // by proxy name, "" for direct
+  std::map<std::tuple<HINTERNET, std::string, std::uint16_t>, HINTERNET> connections_;
+  // The address each server (or proxy) was last reached at, for a reused
+  // connection when WinHTTP cannot tell it.
+  std::map<std::string, std::string> addresses_;
+
+  HINTERNET request_ = nullptr;
+  RequestState* state_ = nullptr;  // belongs to the callbacks once request_ is closed
+  WinHttpRequestPlan plan_;
+  // The body length that the head announced, and the bytes read of it:
+  // WinHTTP ends a body that the connection cut short like a complete one.
+  std::optional<std::uint64_t> announced_length_;
+  std::uint64_t received_ = 0;
+  ExchangeInfo exchange_;
+};
+
+WinHttpTransport::~WinHttpTransport() {
+  close_request();
+  for (auto& [key, connection] : connections_) WinHttpCloseHandle(connection);
+  for (auto& [name, session] : sessions_) WinHttpCloseHandle(session);
+}
+
+Result<HINTERNET> WinHttpTransport::session_for(const std::optional<WinHttpProxy>& proxy) {
+  const std::string name = proxy ? proxy->name : std::string();
+  if (auto found = sessions_.find(name); found != sessions_.end()) return found->second;
+  const std::wstring wide_name = platform::to_wide(name);
+  HINTERNET session =
+      proxy ? WinHttpOpen(user_agent_.c_str(), WINHTTP_ACCESS_TYPE_NAMED_PROXY, wide_name.c_str(),
+                          WINHTTP_NO_PROXY_BYPASS, WINHTTP_FLAG_ASYNC)
+            : WinHttpOpen(user_agent_.c_str(), WINHTTP_ACCESS_TYPE_NO_PROXY, WINHTTP_NO_PROXY_NAME,
+                          WINHTTP_NO_PROXY_BYPASS, WINHTTP_FLAG_ASYNC);
+  if (session == nullptr) return call_failed("WinHttpOpen");
+  // Time limits are the caller's deadlines alone (0: none of WinHTTP's own).
+  if (WinHttpSetStatusCallback(session, on_status, WINHTTP_CALLBACK_FLAG_ALL_NOTIFICATIONS, 0) ==
+          WINHTTP_INVALID_STATUS_CALLBACK ||
+      !WinHttpSetTimeouts(session, 0, 0, 0, 0)) {
+    Error error = call_failed("setting up the WinHTTP session");
+    WinHttpCloseHandle(session);
+    return error;
+  }
+  sessions_.emplace(name, session);
+  return session;
+}
+
+Result<HINTERNET> WinHttpTransport::connection_for(HINTERNET session) {
+  const auto key = std::make_tuple(session, plan_.server, plan_.port);
+  if (auto found = connections_.find(key); found != connections_.end()) return found->second;
+  HINTERNET connection =
+      WinHttpConnect(session, platform::to_wide(plan_.server).c_str(), plan_.port, 0);
+  if (connection == nullptr) return call_failed("WinHttpConnect");
+  connections_.emplace(key, connection);
+  return connection;
+}
+
+Result<void> WinHttpTransport::open_request(HINTERNET connection) {
+  // Our URL parser has percent-encoded the target already.
+  const DWORD flags = WINHTTP_FLAG_ESCAPE_DISABLE | WINHTTP_FLAG_ESCAPE_DISABLE_QUERY |
+                      (plan_.secure ? WINHTTP_FLAG_SECURE : 0);
+  HINTERNET request = WinHttpOpenRequest(
+      connection, platform::to_wide(plan_.verb).c_str(), platform::to_wide(plan_.target).c_str(),
+      L"HTTP/1.1", WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES, flags);
+  if (request == nullptr) return call_failed("WinHttpOpenRequest");
+
+  auto* state = new RequestState;
+  DWORD_PTR context = reinterpret_cast<DWORD_PTR>(state);
+  if (state->event == nullptr ||
+      !WinHttpSetOption(request, WINHTTP_OPTION_CONTEXT_VALUE, &context, sizeof context)) {
+    Error error = call_failed("setting up the WinHTTP request");
+    WinHttpCloseHandle(request);  // its callbacks never see `state`
+    delete state;
+    return error;
+  }
+  request_ = request;
+  state_ = state;
+  // Redirects are the client's; cookies would carry a HEAD's Set-Cookie over
+  // to the GET.
+  DWORD disabled = WINHTTP_DISABLE_REDIRECTS | WINHTTP_DISABLE_COOKIES;
+  if (!WinHttpSetOption(request_, WINHTTP_OPTION_DISABLE_FEATURE, &disabled, sizeof disabled)) {
+    Error error = call_failed("setting up the WinHTTP request");
+    close_request();
+    return error;
+  }
+  return {};
+}
+
+Result<WinHttpTransport::Completion> WinHttpTransport::wait(Deadline deadline,
+                                                            std::string_view timeout_text) {
+  for (;;) {
+    {
+      std::lock_guard lock(state_->mutex);
+      if (state_->completion != Completion::None) {
+        return std::exchange(state_->completion, Completion::None);
+      }
+    }
+    const auto now = std::chrono::steady_clock::now();
+    if (now >= deadline) {
+      close_request();
+      return Error(std::string(timeout_text));
+    }
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - now).count();
+    WaitForSingleObject(state_->event,
+                        static_cast<DWORD>(std::min<decltype(left)>(left, 60'000)));
+  }
+}
+
+Error WinHttpTransport::exchange_failed(DWORD code, DWORD certificate_problems) const {
+  // A proxy that cannot be reached or named is the place that failed.
+  const bool at_proxy = plan_.proxy && (code == ERROR_WINHTTP_CANNOT_CONNECT ||
+                                        code == ERROR_WINHTTP_NAME_NOT_RESOLVED);
+  const std::string where = at_proxy ? "the proxy " + plan_.proxy->name
+                                     : plan_.server + " port " + std::to_string(plan_.port);
+  return Error(error_text(code, certificate_problems, where));
+}
+
+std::uint16_t WinHttpTransport::status_code() const {
+  DWORD status = 0;
+  DWORD size = sizeof status;
+  if (!WinHttpQueryHeaders(request_, WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER,
+                           WINHTTP_HEADER_NAME_BY_INDEX, &status, &size, WINHTTP_NO_HEADER_INDEX)) {
+    return 0;
+  }
+  return static_cast<std::uint16_t>(status);
+}
+
+Result<void> WinHttpTransport::exchange_head(Deadline deadline) {
+  constexpr std::string_view kTimeout = "timed out before the response head arrived";
+  const std::wstring fields = platform::to_wide(plan_.fields);
+  bool challenge_answered = false;
+  for (;;) {
+    if (!WinHttpSendRequest(request_, fields.c_str(), static_cast<DWORD>(-1L),
+                            WINHTTP_NO_REQUEST_DATA, 0, 0, 0)) {
+      Error error = exchange_failed(GetLastError(), 0);
+      close_request();
+      return error;
+    }
+    for (Completion expected : {Completion::Sent, Completion::HeadersAvailable}) {
+      auto outcome = wait(deadline, kTimeout);
+      if (!outcome) return std::move(outcome).error();
+      if (outcome.value() != expected) {
+        Error error = exchange_failed(state_->error, state_->certificate_problems);
+        close_request();
+        return error;
+      }
+      if (expected == Completion::Sent && !WinHttpReceiveResponse(request_, nullptr)) {
+        Error error = exchange_failed(GetLastError(), 0);
+        close_request();
+        return error;
+      }
+    }
+    if (status_code() != 407 || !plan_.answers_proxy_challenge() || challenge_answered) return {};
+
+    // The proxy asks for credentials before it opens the tunnel: they go to
+    // the proxy alone, in its CONNECT request. Only Basic is offered, as on Linux.
+    DWORD schemes = 0, first = 0, target = 0;
+    if (!WinHttpQueryAuthSchemes(request_, &schemes, &first, &target) ||
+        target != WINHTTP_AUTH_TARGET_PROXY || (schemes & WINHTTP_AUTH_SCHEME_BASIC) == 0 ||
+        !WinHttpSetCredentials(request_, WINHTTP_AUTH_TARGET_PROXY, WINHTTP_AUTH_SCHEME_BASIC,
+                               platform::to_wide(plan_.proxy->username).c_str(),
+                               platform::to_wide(plan_.proxy->password).c_str(), nullptr)) {
+      return {};  // the 407 stands as the response
+    }
+    challenge_answered = true;
+  }
+}
+
+void WinHttpTransport::read_connection() {
+  ConnectionInfo& c = exchange_.connection;
+  // The place connected to: the proxy's, through one.
+  const std::string key = plan_.proxy ? plan_.proxy->name
+                                      : plan_.server + " " + std::to_string(plan_.port);
+  c.remote_port = plan_.proxy ? plan_.proxy->port : plan_.port;
+
+  WINHTTP_CONNECTION_INFO info{};
+  DWORD size = sizeof info;
+  info.cbSize = size;
+  if (WinHttpQueryOption(request_, WINHTTP_OPTION_CONNECTION_INFO, &info, &size)) {
+    const auto& remote = info.RemoteAddress;
+    if (remote.ss_family == AF_INET) {
+      const auto& v4 = reinterpret_cast<const sockaddr_in&>(remote);
+      std::array<std::uint8_t, 4> octets;
+      std::memcpy(octets.data(), &v4.sin_addr, 4);
+      c.remote_address = format_ip(IpAddress::v4(octets));
+      c.remote_port = ntohs(v4.sin_port);
+    } else if (remote.ss_family == AF_INET6) {
+      const auto& v6 = reinterpret_cast<const sockaddr_in6&>(remote);
+      std::array<std::uint8_t, 16> octets;
+      std::memcpy(octets.data(), &v6.sin6_addr, 16);
+      c.remote_address = format_ip(IpAddress::v6(octets));
+      c.remote_port = ntohs(v6.sin6_port);
+    }
+  }
+  if (c.remote_address.empty()) {
+    // Wine answers the option for IPv4 only; CONNECTED_TO_SERVER names the
+    // address of a new connection, and a reused one was reached before.
+    std::lock_guard lock(state_->mutex);
+    if (!state_->connected_address.empty()) {
+      c.remote_address = platform::to_utf8(state_->connected_address);
+    } else if (auto known = addresses_.find(key); known != addresses_.end()) {
+      c.remote_address = known->second;
+    }
+  }
+  if (!c.remote_address.empty()) addresses_[key] = c.remote_address;
+
+  wchar_t version[32] = {};
+  DWORD version_size = sizeof version;
+  if (WinHttpQueryHeaders(request_, WINHTTP_QUERY_VERSION, WINHTTP_HEADER_NAME_BY_INDEX, version,
+                          &version_size, WINHTTP_NO_HEADER_INDEX)) {
+    const std::string text = platform::to_utf8(version);
+    c.http_version = text.starts_with("HTTP/") ? text.substr(5) : text;
+  }
+
+  if (plan_.secure) {
+    // Unknown (empty) where the system cannot tell.
+    TlsSession tls;
+    SecurityInfo security{};
+    DWORD security_size = sizeof security;
+    if (WinHttpQueryOption(request_, kOptionSecurityInfo, &security, &security_size)) {
+      tls.version = tls_version_name(security.connection.dwProtocol);
+      tls.cipher = platform::to_utf8(security.cipher.szCipherSuite);
+    }
+    c.tls = std::move(tls);
+  }
+}
+
+Result<ResponseHead> WinHttpTransport::send(const TransportRequest& request, Deadline deadline) {
+  close_request();  // a response left unread cannot share the connection
+  exchange_ = ExchangeInfo();
+  auto plan = plan_winhttp_request(request);
+  if (!plan) return std::move(plan).error();
+  plan_ = std::move(plan).value();
+
+  auto session = session_for(plan_.proxy);
+  if (!session) return std::move(session).error();
+  auto connection = connection_for(session.value());
+  if (!connection) return std::move(connection).error();
+  if (auto opened = open_request(connection.value()); !opened) return opened.error();
+  {
+    std::lock_guard lock(state_->mutex);
+    state_->instants.started = std::chrono::steady_clock::now();
+  }
+  if (auto head = exchange_head(deadline); !head) return std::move(head).error();
+
+  DWORD size = 0;
+  WinHttpQueryHeaders(request_, WINHTTP_QUERY_RAW_HEADERS_CRLF, WINHTTP_HEADER_NAME_BY_INDEX,
+                      WINHTTP_NO_OUTPUT_BUFFER, &size, WINHTTP_NO_HEADER_INDEX);
+  std::wstring raw(size / sizeof(wchar_t) + 1, L'\0');
+  size = static_cast<DWORD>(raw.size() * sizeof(wchar_t));
+  if (!WinHttpQueryHeaders(request_, WINHTTP_QUERY_RAW_HEADERS_CRLF, WINHTTP_HEADER_NAME_BY_INDEX,
+                           raw.data(), &size, WINHTTP_NO_HEADER_INDEX)) {
+    Error error = call_failed("reading the response head");
+    close_request();
+    return error;
+  }
+  raw.resize(size / sizeof(wchar_t));
+  const std::string head = head_bytes(raw);
+  ResponseHeadParser parser;
+  for (std::size_t start = 0; start < head.size();) {
+    std::size_t end = head.find('\n', start);
+    end = end == std::string::npos ? head.size() : end + 1;
+    parser.take_line(std::string_view(head).substr(start, end - start));
+    start = end;
+  }
+  read_connection();
+  ResponseHead response = parser.take_head();
+  announced_length_ = announced_length(response, request.method);
+  received_ = 0;
+
+  // A HEAD exchange has no body; reading its end hands the connection back
+  // for the next request.
+  if (request.method == Method::Head) {
+    if (auto drained = read_to_end(nullptr, deadline, "timed out before the response head arrived");
+        !drained) {
+      return std::move(drained).error();
+    }
+  }
+  return response;
+}
+
+Result<void> WinHttpTransport::read_to_end(BodySink* sink, Deadline deadline,
+                                           std::string_view timeout_text) {
+  for (;;) {
+    if (!WinHttpReadData(request_, state_->buffer.data(), kReceiveBuffer, nullptr)) {
+      Error error = exchange_failed(GetLastError(), 0);
+      close_request();
+      return error;
+    }
+    auto outcome = wait(deadline, timeout_text);
+    if (!outcome) return std::move(outcome).error();
+    if (outcome.value() != Completion::Read) {
+      Error error = exchange_failed(state_->error, 0);
+      close_request();
+      return error;
+    }
+    const DWORD count = state_->bytes_read;
+    if (count == 0) {
+      if (announced_length_ && received_ < *announced_length_) {
+        Error error("the connection closed after " + std::to_string(received_) + " of the " +
+                    std::to_string(*announced_length_) + " body bytes announced");
+        close_request();
+        return error;
+      }
+      finish_exchange();
+      return {};
+    }
+    received_ += count;
+    if (std::chrono::steady_clock::now() >= deadline) {
+      close_request();
+      return Error(std::string(timeout_text));
+    }
+    if (sink == nullptr) continue;
+    std::optional<Error> refused;
+    try {
+      if (auto taken = sink->take(std::string_view(state_->buffer.data(), count)); !taken) {
+        refused.emplace(std::move(taken).error());
+      }
+    } catch (const std::exception& e) {
+      refused.emplace(std::string("handling the body failed: ") + e.what());
+    } catch (...) {
+      refused.emplace("handling the body failed");
+    }
+    if (refused) {
+      close_request();
+      return std::move(*refused);
+    }
+  }
+}
+
+Result<void> WinHttpTransport::read_body(BodySink* sink, Deadline deadline) {
+  if (request_ == nullptr) return {};  // a HEAD exchange, complete already
+  return read_to_end(sink, deadline, "timed out while reading the body");
+}
+
+void WinHttpTransport::finish_exchange() {
+  {
+    std::lock_guard lock(state_->mutex);
+    state_->instants.finished = std::chrono::steady_clock::now();
+    exchange_.timings = phase_timings(state_->instants, plan_.secure);
+  }
+  close_request();
+}
+
+void WinHttpTransport::close_request() {
+  if (request_ == nullptr) return;
+  // From here on the state belongs to the callbacks, which free it.
+  WinHttpCloseHandle(request_);
+  request_ = nullptr;
+  state_ = nullptr;
+}
+
+}  // namespace
+
+// The trusted authorities are the system store's: SSL_CERT_FILE and
+// SSL_CERT_DIR name files for OpenSSL and have no meaning here.
+Result<std::unique_ptr<Transport>> make_transport(const std::string& user_agent,
+                                                  const TlsTrust&) {
+  return std::unique_ptr<Transport>(std::make_unique<WinHttpTransport>(user_agent));
+}
+
+}  // namespace tarlix::http

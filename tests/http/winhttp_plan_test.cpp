@@ -1,0 +1,189 @@
+// What the WinHTTP transport sends for a request, how it reads a proxy
+// setting, and the phases it reads from WinHTTP's status callbacks.
+// Expected header fields and their base64 are written out by hand.
+#include "http/winhttp_plan.hpp"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <optional>
+#include <string>
+
+namespace tarlix::http {
+namespace {
+
+TEST(PlanWinHttpRequest, AddsHostAcceptAndTheCredentialsThatBelongToEachHop) {
+  struct Case {
+    const char* what;
+    Method method;
+    const char* url;
+    const char* proxy;
+    const char* verb;
+    const char* server;
+    std::uint16_t port;
+    bool secure;
+    const char* target;
+    const char* fields;
+    bool answers_challenge;
+  };
+  const Case cases[] = {
+      {"plain http", Method::Head, "http://127.0.0.1:8080/a/b?x=1", "", "HEAD", "127.0.0.1", 8080,
+       false, "/a/b?x=1", "Host: 127.0.0.1:8080\r\nAccept: */*\r\n", false},
+      {"default ports stay out of Host", Method::Get, "https://example.com/", "", "GET",
+       "example.com", 443, true, "/", "Host: example.com\r\nAccept: */*\r\n", false},
+      {"an empty query keeps its question mark", Method::Get, "http://a.test/p?", "", "GET",
+       "a.test", 80, false, "/p?", "Host: a.test\r\nAccept: */*\r\n", false},
+      {"the fragment is never sent", Method::Get, "http://a.test/p#frag", "", "GET", "a.test", 80,
+       false, "/p", "Host: a.test\r\nAccept: */*\r\n", false},
+      {"IPv6: no brackets to connect, brackets in Host", Method::Get, "http://[::1]:9/", "", "GET",
+       "::1", 9, false, "/", "Host: [::1]:9\r\nAccept: */*\r\n", false},
+      {"URL credentials, decoded", Method::Get, "http://a%20b:p%40ss@a.test/", "", "GET", "a.test",
+       80, false, "/", "Host: a.test\r\nAccept: */*\r\nAuthorization: Basic YSBiOnBAc3M=\r\n", false},
+      {"a user without a password", Method::Get, "http://user@a.test/", "", "GET", "a.test", 80,
+       false, "/", "Host: a.test\r\nAccept: */*\r\nAuthorization: Basic dXNlcjo=\r\n", false},
+      {"a password without a user", Method::Get, "http://:pw@a.test/", "", "GET", "a.test", 80,
+       false, "/", "Host: a.test\r\nAccept: */*\r\nAuthorization: Basic OnB3\r\n", false},
+      {"non-ASCII credentials as UTF-8", Method::Get, "http://\xC3\xBC:p@a.test/", "", "GET",
+       "a.test", 80, false, "/", "Host: a.test\r\nAccept: */*\r\nAuthorization: Basic w7w6cA==\r\n",
+       false},
+      {"http through a proxy: its credentials by hand", Method::Get, "http://a.test/",
+       "http://puser:pw-x9y8@localhost:3128", "GET", "a.test", 80, false, "/",
+       "Host: a.test\r\nAccept: */*\r\nProxy-Authorization: Basic cHVzZXI6cHcteDl5OA==\r\n", false},
+      {"https through a proxy: no proxy field, the challenge is answered", Method::Get,
+       "https://a.test/", "http://puser:pw-x9y8@localhost:3128", "GET", "a.test", 443, true, "/",
+       "Host: a.test\r\nAccept: */*\r\n", true},
+      {"https through a proxy without credentials", Method::Get, "https://a.test/",
+       "localhost:3128", "GET", "a.test", 443, true, "/", "Host: a.test\r\nAccept: */*\r\n", false},
+      {"both kinds of credentials over http", Method::Head, "http://user:s3cret@a.test/",
+       "http://p:pw%25@proxy:1", "HEAD", "a.test", 80, false, "/",
+       "Host: a.test\r\nAccept: */*\r\nAuthorization: Basic dXNlcjpzM2NyZXQ=\r\n"
+       "Proxy-Authorization: Basic cDpwdyU=\r\n",
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto plan = plan_winhttp_request({c.method, c.url, c.proxy});
+    ASSERT_TRUE(plan.ok()) << plan.error().message();
+    EXPECT_EQ(plan.value().verb, c.verb);
+    EXPECT_EQ(plan.value().server, c.server);
+    EXPECT_EQ(plan.value().port, c.port);
+    EXPECT_EQ(plan.value().secure, c.secure);
+    EXPECT_EQ(plan.value().target, c.target);
+    EXPECT_EQ(plan.value().fields, c.fields);
+    EXPECT_EQ(plan.value().proxy.has_value(), c.proxy[0] != '\0');
+    EXPECT_EQ(plan.value().answers_proxy_challenge(), c.answers_challenge);
+  }
+}
+
+TEST(PlanWinHttpRequest, RefusesWhatIsNoHttpOrHttpsUrl) {
+  for (const char* url : {"ftp://a.test/", "mailto:x@a.test", "not a url"}) {
+    auto plan = plan_winhttp_request({Method::Get, url, ""});
+    ASSERT_FALSE(plan.ok()) << url;
+    EXPECT_EQ(plan.error().message(), std::string("not an http or https URL: ") + url);
+  }
+}
+
+TEST(ParseWinHttpProxy, ReadsHostPortAndCredentials) {
+  struct Case {
+    const char* setting;
+    const char* name;
+    std::uint16_t port;
+    const char* username;
+    const char* password;
+  };
+  const Case cases[] = {
+      {"localhost:3128", "localhost:3128", 3128, "", ""},
+      {"http://localhost:3128", "localhost:3128", 3128, "", ""},
+      {"HTTP://Proxy.Corp:8080/", "proxy.corp:8080", 8080, "", ""},
+      {"http://proxy.corp", "proxy.corp:1080", 1080, "", ""},
+      {"proxy.corp", "proxy.corp:1080", 1080, "", ""},
+      {"http://proxy.corp:80", "proxy.corp:80", 80, "", ""},
+      {"http://u:p@proxy.corp:80/", "proxy.corp:80", 80, "u", "p"},
+      {"http://[::1]:3128", "[::1]:3128", 3128, "", ""},
+      {"http://[::1]", "[::1]:1080", 1080, "", ""},
+      {"http://puser:pw%3Ax@proxy:1", "proxy:1", 1, "puser", "pw:x"},
+      {"http://only-user@proxy:1", "proxy:1", 1, "only-user", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.setting);
+    auto proxy = parse_winhttp_proxy(c.setting);
+    ASSERT_TRUE(proxy.ok()) << proxy.error().message();
+    EXPECT_EQ(proxy.value().name, c.name);
+    EXPECT_EQ(proxy.value().port, c.port);
+    EXPECT_EQ(proxy.value().username, c.username);
+    EXPECT_EQ(proxy.value().password, c.password);
+  }
+}
+
+TEST(ParseWinHttpProxy, FailsWithTheReasonAndNeverShowsThePassword) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"http://p:pw-in-proxy@[bad",
+       "the proxy http://p:***@[bad is not a valid URL: invalid IPv6 address"},
+      {"http://proxy:99999", "the proxy http://proxy:99999 is not a valid URL: invalid port number"},
+      {"socks5://u:secret@proxy:1080",
+       "the proxy socks5://u:***@proxy:1080 uses socks5, which this build cannot use: only http "
+       "proxies are supported"},
+      {"https://proxy:443",
+       "the proxy https://proxy:443 uses https, which this build cannot use: only http proxies "
+       "are supported"},
+  };
+  for (const auto& [setting, message] : cases) {
+    auto proxy = parse_winhttp_proxy(setting);
+    ASSERT_FALSE(proxy.ok()) << setting;
+    EXPECT_EQ(proxy.error().message(), message);
+  }
+}
+
+TEST(PhaseTimings, SplitsTheExchangeAtTheCallbacksInstants) {
+  using Instant = ExchangeInstants::Instant;
+  const Instant t0{};
+  auto at = [&](int ms) -> Instant { return t0 + std::chrono::milliseconds(ms); };
+  auto ms = [](int n) -> std::optional<Duration> { return Duration::from_nanos(n * 1'000'000ULL); };
+  const std::optional<Duration> none;
+
+  struct Case {
+    const char* what;
+    ExchangeInstants instants;
+    bool tls;
+    PhaseTimings expected;
+  };
+  const Case cases[] = {
+      {"a new plain connection",
+       {at(0), at(1), at(3), at(3), at(7), at(8), at(12), at(13), at(20)},
+       false,
+       {ms(2), ms(4), none, ms(4), ms(8), ms(20)}},
+      {"a new TLS connection: the handshake is inside the connect",
+       {at(0), at(1), at(3), at(3), at(47), at(48), at(52), at(53), at(60)},
+       true,
+       {ms(2), ms(44), none, ms(4), ms(8), ms(60)}},
+      {"a reused TLS connection",
+       {at(0), {}, {}, {}, {}, at(1), at(5), at(6), at(9)},
+       true,
+       {ms(0), ms(0), ms(0), ms(4), ms(4), ms(9)}},
+      {"a reused plain connection",
+       {at(0), {}, {}, {}, {}, at(1), at(5), at(6), at(9)},
+       false,
+       {ms(0), ms(0), none, ms(4), ms(4), ms(9)}},
+      {"no lookup reported, no RESPONSE_RECEIVED: the head's arrival instead",
+       {at(0), {}, {}, at(2), at(4), at(5), {}, at(9), at(9)},
+       false,
+       {none, ms(2), none, ms(4), ms(0), ms(9)}},
+      {"instants out of order give zero, never a negative span",
+       {at(10), at(5), at(4), at(6), at(6), at(8), at(7), at(8), at(9)},
+       false,
+       {ms(0), ms(0), none, ms(0), ms(2), ms(0)}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const PhaseTimings t = phase_timings(c.instants, c.tls);
+    EXPECT_EQ(t.name_lookup, c.expected.name_lookup);
+    EXPECT_EQ(t.connect, c.expected.connect);
+    EXPECT_EQ(t.tls_handshake, c.expected.tls_handshake);
+    EXPECT_EQ(t.first_byte, c.expected.first_byte);
+    EXPECT_EQ(t.transfer, c.expected.transfer);
+    EXPECT_EQ(t.total, c.expected.total);
+  }
+}
+
+}  // namespace
+}  // namespace tarlix::http
