@@ -16,6 +16,9 @@ void debug(const std::string& message) {
   log::write_record(log::Level::Debug, kClientTarget, kClientTarget, message);
 }
 
+// "-" for what the transport could not tell.
+std::string_view known(std::string_view text) { return text.empty() ? "-" : text; }
+
 std::string phase(const std::optional<Duration>& duration) {
   return duration ? format_duration(*duration) : std::string("-");
 }
@@ -28,16 +31,15 @@ void log_exchange(std::string_view method, const url::Url& url, std::uint16_t st
   const ConnectionInfo& connection = exchange.connection;
   debug(fmt::format("{} {} → {} via {}:{}, HTTP/{}", method, url::masked_href(url),
                     format_status(status_code),
-                    connection.remote_address.empty() ? "-" : connection.remote_address,
-                    connection.remote_port,
-                    connection.http_version.empty() ? "-" : connection.http_version));
+                    known(connection.remote_address), connection.remote_port,
+                    known(connection.http_version)));
   std::size_t position = 0;
   for (const RedirectHop& hop : redirects) {
     debug(fmt::format("   redirect {}: {} → {} → {}", ++position, hop.url, hop.status,
                       hop.location));
   }
   if (connection.tls) {
-    debug(fmt::format("   TLS: {}, {}", connection.tls->version, connection.tls->cipher));
+    debug(fmt::format("   TLS: {}, {}", known(connection.tls->version), known(connection.tls->cipher)));
   }
   const PhaseTimings& t = exchange.timings;
   debug(fmt::format(

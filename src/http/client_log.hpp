@@ -16,7 +16,8 @@ inline constexpr std::string_view kClientTarget = "tarlix::http";
 /// Logs at debug level what the client learnt about one request: the method,
 /// the URL and the final status with the address connected to and the HTTP
 /// version; one line per redirect followed; the TLS version and cipher; the
-/// time of each phase ("-" for a phase the transport cannot tell apart).
+/// time of each phase ("-" for a phase the transport cannot tell apart, and
+/// for an address, version or cipher it cannot tell).
 /// URLs show passwords masked. Formats nothing when debug lines are off.
 void log_exchange(std::string_view method, const url::Url& url, std::uint16_t status_code,
                   const std::vector<RedirectHop>& redirects, const ExchangeInfo& exchange);

@@ -25,7 +25,8 @@ struct PhaseTimings {
   std::optional<Duration> total;         ///< the whole exchange
 };
 
-/// The TLS session of an exchange.
+/// The TLS session of an exchange; a text is "" when the transport cannot
+/// tell it.
 struct TlsSession {
   std::string version;  ///< e.g. "TLSv1.3"
   std::string cipher;   ///< e.g. "TLS_AES_256_GCM_SHA384"

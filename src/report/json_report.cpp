@@ -161,8 +161,8 @@ void write_http(JsonWriter& json, const WebsiteReport& report) {
   json.key("tls");
   if (connection.tls) {
     json.begin_object();
-    json.key("version").string(connection.tls->version);
-    json.key("cipher").string(connection.tls->cipher);
+    json.key("version").string_or_null(connection.tls->version);
+    json.key("cipher").string_or_null(connection.tls->cipher);
     json.end_object();
   } else {
     json.null();

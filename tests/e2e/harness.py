@@ -1,7 +1,10 @@
 """Loopback servers and a runner for the end-to-end tests of the tarlix binary.
 
-The binary under test is named by the environment variable TARLIX_BINARY.
-Servers listen on 127.0.0.1 or ::1 only, on ports chosen by the system.
+The binary under test is named by the environment variable TARLIX_BINARY;
+TARLIX_RUNNER may name a command that runs it (Wine, for tarlix.exe), and
+TARLIX_E2E_CERTIFICATES a directory of certificates made before the run
+(`python3 harness.py make-certificates DIR`). Servers listen on 127.0.0.1 or
+::1 only, on ports chosen by the system.
 
     class Example(harness.TarlixTestCase):
         def test_ok(self):
@@ -16,6 +19,8 @@ Pieces:
   respond, redirect, ...             route handlers for common answers
   certificates()                a test CA and server certificates made with openssl
   run_tarlix(url, cwd, env)          runs the binary, returns a Run
+  command(arguments)                 the command line that runs the binary
+  windows(), skip_on_windows(why)    for the few cases that differ on Windows
   TarlixTestCase                     unittest base: temp working dir, servers stopped afterwards
 """
 
@@ -23,8 +28,10 @@ import atexit
 import datetime
 import os
 import re
+import shlex
 import shutil
 import socket
+import sys
 import ssl
 import subprocess
 import tempfile
@@ -33,6 +40,11 @@ import time
 import unittest
 
 BINARY_ENV = "TARLIX_BINARY"
+# A command that runs the binary, the binary's path and arguments following
+# it (for the Windows program: scripts/wine-run.sh and its Wine prefix).
+RUNNER_ENV = "TARLIX_RUNNER"
+# A directory of certificates made before the run (see certificates()).
+CERTIFICATES_ENV = "TARLIX_E2E_CERTIFICATES"
 
 # Variables that would change the run's behaviour; removed from the inherited
 # environment so that each test states what it needs.
@@ -72,49 +84,64 @@ def _openssl(*args, cwd):
                    stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
 
 
+def make_certificates(directory):
+    """Makes the test CA and the server certificates in `directory` (which
+    must exist) and returns their paths."""
+    ec = ("-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes")
+    _openssl("req", "-x509", *ec, "-keyout", "ca.key", "-out", "ca.pem", "-days", "2",
+             "-subj", "/CN=tarlix e2e test CA",
+             "-addext", "basicConstraints=critical,CA:TRUE",
+             "-addext", "keyUsage=critical,keyCertSign,cRLSign", cwd=directory)
+
+    def signed(name, alt_names):
+        with open(os.path.join(directory, name + ".ext"), "w") as ext:
+            ext.write("basicConstraints=CA:FALSE\n"
+                      "keyUsage=critical,digitalSignature\n"
+                      "extendedKeyUsage=serverAuth\n"
+                      f"subjectAltName={alt_names}\n")
+        _openssl("req", "-new", *ec, "-keyout", name + ".key", "-out", name + ".csr",
+                 "-subj", "/CN=" + name, cwd=directory)
+        _openssl("x509", "-req", "-in", name + ".csr", "-CA", "ca.pem", "-CAkey", "ca.key",
+                 "-CAcreateserial", "-days", "2", "-extfile", name + ".ext",
+                 "-out", name + ".pem", cwd=directory)
+
+    # Besides the address entries, the addresses as names: Wine's certificate
+    # check matches a host written as an address against names only.
+    loopback = "IP:127.0.0.1,IP:::1,DNS:localhost,DNS:127.0.0.1,DNS:::1"
+    signed("server", loopback)
+    signed("other", "DNS:other.invalid")
+    _openssl("req", "-x509", *ec, "-keyout", "untrusted.key", "-out", "untrusted.pem",
+             "-days", "2", "-subj", "/CN=untrusted", "-addext", "subjectAltName=" + loopback,
+             cwd=directory)
+    return _certificate_paths(directory)
+
+
+def _certificate_paths(directory):
+    c = Certificates()
+    path = lambda name: os.path.join(directory, name)
+    c.ca_file = path("ca.pem")
+    c.server_cert, c.server_key = path("server.pem"), path("server.key")
+    c.untrusted_cert, c.untrusted_key = path("untrusted.pem"), path("untrusted.key")
+    c.other_host_cert, c.other_host_key = path("other.pem"), path("other.key")
+    return c
+
+
 def certificates():
-    """Makes the certificates once per process (in a temporary directory)."""
+    """The certificates of this process: those in the directory that
+    TARLIX_E2E_CERTIFICATES names (made once for a whole run, see
+    setup_windows.sh), or else made once per process in a temporary directory."""
     global _certificates
     with _certificates_lock:
         if _certificates is not None:
             return _certificates
-        directory = tempfile.mkdtemp(prefix="tarlix-e2e-ca-")
-        atexit.register(shutil.rmtree, directory, True)
-        ec = ("-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes")
-        _openssl("req", "-x509", *ec, "-keyout", "ca.key", "-out", "ca.pem", "-days", "2",
-                 "-subj", "/CN=tarlix e2e test CA",
-                 "-addext", "basicConstraints=critical,CA:TRUE",
-                 "-addext", "keyUsage=critical,keyCertSign,cRLSign", cwd=directory)
-
-        def signed(name, alt_names):
-            with open(os.path.join(directory, name + ".ext"), "w") as ext:
-                ext.write("basicConstraints=CA:FALSE\n"
-                          "keyUsage=critical,digitalSignature\n"
-                          "extendedKeyUsage=serverAuth\n"
-                          f"subjectAltName={alt_names}\n")
-            _openssl("req", "-new", *ec, "-keyout", name + ".key", "-out", name + ".csr",
-                     "-subj", "/CN=" + name, cwd=directory)
-            _openssl("x509", "-req", "-in", name + ".csr", "-CA", "ca.pem", "-CAkey", "ca.key",
-                     "-CAcreateserial", "-days", "2", "-extfile", name + ".ext",
-                     "-out", name + ".pem", cwd=directory)
-
-        # Besides the address entries, the addresses as names: some TLS stacks
-        # match a host written as an address against names only.
-        loopback = "IP:127.0.0.1,IP:::1,DNS:localhost,DNS:127.0.0.1,DNS:::1"
-        signed("server", loopback)
-        signed("other", "DNS:other.invalid")
-        _openssl("req", "-x509", *ec, "-keyout", "untrusted.key", "-out", "untrusted.pem",
-                 "-days", "2", "-subj", "/CN=untrusted", "-addext", "subjectAltName=" + loopback,
-                 cwd=directory)
-
-        c = Certificates()
-        path = lambda name: os.path.join(directory, name)
-        c.ca_file = path("ca.pem")
-        c.server_cert, c.server_key = path("server.pem"), path("server.key")
-        c.untrusted_cert, c.untrusted_key = path("untrusted.pem"), path("untrusted.key")
-        c.other_host_cert, c.other_host_key = path("other.pem"), path("other.key")
-        _certificates = c
-        return c
+        shared = os.environ.get(CERTIFICATES_ENV)
+        if shared:
+            _certificates = _certificate_paths(shared)
+        else:
+            directory = tempfile.mkdtemp(prefix="tarlix-e2e-ca-")
+            atexit.register(shutil.rmtree, directory, True)
+            _certificates = make_certificates(directory)
+        return _certificates
 
 
 # ---------------------------------------------------------------------------
@@ -460,7 +487,13 @@ class ProxyServer(_Listener):
         super().__init__(host, None)
 
     def url(self, credentials=""):
-        return f"http://{credentials}{self.authority}"
+        # Under Wine, WinHTTP takes a proxy and a target that are both
+        # written 127.0.0.1 for one and the same server (and sends the proxy
+        # plain requests); named localhost, the proxy is a server of its own.
+        host = self.authority
+        if self.host == "127.0.0.1" and windows():
+            host = f"localhost:{self.port}"
+        return f"http://{credentials}{host}"
 
     @staticmethod
     def _split_authority(authority):
@@ -619,6 +652,25 @@ def binary():
     return path
 
 
+def windows():
+    """True when the binary is the Windows program (run under Wine)."""
+    return binary().lower().endswith(".exe")
+
+
+def skip_on_windows(reason):
+    """Skips the calling test for the Windows program, for `reason`: a case
+    that cannot exist or mean anything on Windows."""
+    if windows():
+        raise unittest.SkipTest("not on Windows: " + reason)
+
+
+def command(arguments):
+    """The command line that runs the binary with `arguments` (a list of
+    str or bytes), through the runner that TARLIX_RUNNER names, if any."""
+    runner = shlex.split(os.environ.get(RUNNER_ENV, ""))
+    return [*runner, os.path.abspath(binary()), *arguments]
+
+
 def base_environment():
     """The inherited environment without the variables the tests control,
     with the test CA trusted (SSL_CERT_FILE)."""
@@ -645,7 +697,7 @@ def run_tarlix(url, cwd, env=None, timeout=60, args=None, wrapper=()):
     with a None value, removes from) base_environment()."""
     arguments = [url] if args is None else list(args)
     start = time.monotonic()
-    completed = subprocess.run([*wrapper, binary(), *arguments], cwd=cwd,
+    completed = subprocess.run([*wrapper, *command(arguments)], cwd=cwd,
                                env=environment_with(env), capture_output=True, timeout=timeout)
     return Run(completed.returncode, completed.stdout.decode("utf-8", "replace"),
                completed.stderr.decode("utf-8", "replace"), cwd, time.monotonic() - start)
@@ -683,3 +735,11 @@ class TarlixTestCase(unittest.TestCase):
         self.assertEqual(run.lines[-1].level, "ERROR", run)
         self.assertEqual(run.lines[-1].message, "❌ 执行失败: " + message, run)
         self.assertEqual(run.stdout, "", run)
+
+
+if __name__ == "__main__":
+    if len(sys.argv) == 3 and sys.argv[1] == "make-certificates":
+        os.makedirs(sys.argv[2], exist_ok=True)
+        make_certificates(sys.argv[2])
+    else:
+        sys.exit(f"usage: {sys.argv[0]} make-certificates DIRECTORY")

@@ -24,6 +24,7 @@ class ClosedStreamsTest(harness.TarlixTestCase):
                               capture_output=True, timeout=60)
 
     def test_the_snapshot_holds_the_page_alone(self):
+        harness.skip_on_windows("the streams are closed by POSIX shell redirections")
         for redirections in ("<&- >&- 2>&-", "2>&-", ">&- 2>&-"):
             with self.subTest(redirections=redirections):
                 for old in glob.glob(os.path.join(self.workdir, "webpage_*.html")):

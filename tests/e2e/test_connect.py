@@ -47,6 +47,8 @@ class ConnectTest(harness.TarlixTestCase):
         self.assertEqual([r.connection for r in server.requests], [1, 2])
 
     def test_requests_carry_exactly_host_user_agent_and_accept(self):
+        # WinHTTP always adds "Connection: Keep-Alive", and nothing removes it.
+        added = [("Connection", "Keep-Alive")] if harness.windows() else []
         for tls in (False, True):
             with self.subTest(tls=tls):
                 server = self.serve({"/": respond(200, PAGE)}, tls=tls)
@@ -59,7 +61,7 @@ class ConnectTest(harness.TarlixTestCase):
                         ("Host", f"127.0.0.1:{server.port}"),
                         ("User-Agent", USER_AGENT),
                         ("Accept", "*/*"),
-                    ]))
+                    ] + added))
 
     def test_untrusted_certificates_fail_the_connection(self):
         for certificate in ("untrusted", "other-host"):
@@ -72,6 +74,7 @@ class ConnectTest(harness.TarlixTestCase):
                 self.assertEqual(run.snapshots(), [])
 
     def test_without_the_test_authority_the_certificate_is_not_trusted(self):
+        harness.skip_on_windows("SSL_CERT_FILE has no meaning for the system's certificate store")
         server = self.serve({"/": respond(200, PAGE)}, tls=True)
         run = self.run_tarlix(server.url("/"), env={"SSL_CERT_FILE": None})
         self.assertFailedWith(run, "连接建立失败")

@@ -24,7 +24,9 @@ def cause_lines(run):
 class FailureRoutesTest(harness.TarlixTestCase):
 
     def test_a_filter_pattern_never_crashes_on_a_long_url(self):
-        url = f"http://127.0.0.1:{harness.unused_port()}/" + "a" * 120_000
+        # A Windows command line holds at most 32,767 characters.
+        length = 32_000 if harness.windows() else 120_000
+        url = f"http://127.0.0.1:{harness.unused_port()}/" + "a" * length
         for pattern in ("/.*", "/(a|b)*c", "tarlix=debug/^.*$"):
             with self.subTest(pattern=pattern):
                 run = self.run_tarlix(url, env={"TARLIX_LOG": pattern})
@@ -36,6 +38,7 @@ class FailureRoutesTest(harness.TarlixTestCase):
             self.assertRegex(line.message, "c", line)
 
     def test_a_report_that_cannot_be_written_fails_the_run_and_keeps_the_snapshot(self):
+        harness.skip_on_windows("/dev/full and POSIX shell redirections")
         for redirection in (">/dev/full", ">&-"):
             with self.subTest(redirection=redirection):
                 for old in glob.glob(os.path.join(self.workdir, "webpage_*.html")):
@@ -61,13 +64,14 @@ class FailureRoutesTest(harness.TarlixTestCase):
         silent = self.serve({"/": harness.never_answer()})
         looping = self.serve({f"/r{i}": redirect(302, f"/r{i + 1}") for i in range(6)})
         to_ftp = self.serve({"/": redirect(302, "ftp://127.0.0.1/file")})
+        # The reasons are patterns: each transport words its own.
         cases = (
-            ("refused", refused, "连接建立失败", "Couldn't connect"),
+            ("refused", refused, "连接建立失败", r"(?i)couldn't connect|could not connect"),
             ("self-signed", self_signed.url("/"), "连接建立失败", "certificate"),
-            ("another host's certificate", other_host.url("/"), "连接建立失败", "127.0.0.1"),
-            ("too many redirects", looping.url("/r0"), "连接建立失败", "too many redirects (5)"),
+            ("another host's certificate", other_host.url("/"), "连接建立失败", r"127\.0\.0\.1"),
+            ("too many redirects", looping.url("/r0"), "连接建立失败", r"too many redirects \(5\)"),
             ("redirect to ftp", to_ftp.url("/"), "连接建立失败", "redirect to unsupported scheme ftp"),
-            ("unresolvable", "http://a..b/", "DNS解析失败！域名：a..b", ""),
+            ("unresolvable", "http://a..b/", "DNS解析失败！域名：a..b", "."),
         )
         for what, url, message, reason in cases:
             with self.subTest(what=what):
@@ -79,7 +83,7 @@ class FailureRoutesTest(harness.TarlixTestCase):
                 self.assertTrue(causes, run)
                 for cause in causes:
                     self.assertTrue(cause.startswith("   ") and cause.strip(), cause)
-                self.assertIn(reason, "\n".join(causes))
+                self.assertRegex("\n".join(causes), reason)
                 # Without debug lines, the error line ends the output as before.
                 quiet = self.run_tarlix(url)
                 self.assertEqual(quiet.lines[-1].message, "❌ 执行失败: " + message)
@@ -88,6 +92,7 @@ class FailureRoutesTest(harness.TarlixTestCase):
         self.assertIn("timed out before the response head arrived", "\n".join(cause_lines(run)))
 
     def test_a_program_path_that_is_not_utf8_is_no_usage_error(self):
+        harness.skip_on_windows("paths are UTF-16 there, so one that is not UTF-8 cannot exist")
         link = os.path.join(os.fsencode(self.workdir), b"caf\xe9")
         os.mkdir(link)
         program = os.path.join(link, b"tarlix")

@@ -73,9 +73,17 @@ class JsonTest(harness.TarlixTestCase):
         run = self.run_tarlix(None, args=["--json", server.url("/")])
         self.assertSucceeded(run)
         doc = self.document(run)
-        self.assertRegex(doc["http"]["tls"]["version"], r"^TLSv1\.[23]$")
-        self.assertTrue(doc["http"]["tls"]["cipher"])
-        self.assertIsNotNone(doc["http"]["head_timings_ms"]["tls"])
+        if harness.windows():
+            # WinHTTP holds the handshake inside the connect, and under Wine
+            # it does not tell the TLS version and cipher.
+            self.assertEqual(doc["http"]["tls"], {"version": None, "cipher": None})
+            self.assertIsNone(doc["http"]["head_timings_ms"]["tls"])
+        else:
+            self.assertRegex(doc["http"]["tls"]["version"], r"^TLSv1\.[23]$")
+            self.assertTrue(doc["http"]["tls"]["cipher"])
+            self.assertIsNotNone(doc["http"]["head_timings_ms"]["tls"])
+        # The GET runs on the connection the HEAD opened: no handshake of its own.
+        self.assertEqual(doc["http"]["timings_ms"]["tls"], 0)
         self.assertTrue(doc["compliance"]["security_headers"])
         for key in ("head_timings_ms", "timings_ms"):
             self.assertPhasesFitTheTotal(doc["http"][key])

@@ -11,6 +11,11 @@ PAGE = b"<html><body>via proxy</body></html>"
 CGI_WARNING = "HTTP_PROXY environment variable ignored in CGI"
 
 
+def connection_field():
+    """The field that WinHTTP always adds and nothing removes."""
+    return ["Connection"] if harness.windows() else []
+
+
 class ProxyTest(harness.TarlixTestCase):
 
     def test_http_requests_go_through_the_http_proxy(self):
@@ -23,21 +28,25 @@ class ProxyTest(harness.TarlixTestCase):
                 self.assertEqual([(r.method, r.target) for r in proxy.requests],
                                  [("HEAD", server.url("/p")), ("GET", server.url("/p"))])
                 for request in proxy.requests:
-                    # Nothing beyond the client's own fields reaches the proxy.
+                    # Nothing beyond the client's own fields reaches the proxy
+                    # (and WinHTTP's Connection, which cannot be removed).
                     self.assertEqual(sorted(name for name, _ in request.headers),
-                                     ["Accept", "Host", "User-Agent"])
+                                     ["Accept"] + connection_field() + ["Host", "User-Agent"])
                 self.assertEqual(server.methods(), [("HEAD", "/p"), ("GET", "/p")])
 
     def test_https_requests_tunnel_through_the_https_proxy(self):
-        proxy = self.proxy(host="::1")
+        # Under Wine, WinHTTP cannot use a proxy at an IPv6 address.
+        proxy = self.proxy(host="127.0.0.1" if harness.windows() else "::1")
         server = self.serve({"/": respond(200, PAGE)}, tls=True)
         run = self.run_tarlix(server.url("/"), env={"HTTPS_PROXY": proxy.url(),
                                                     "HTTP_PROXY": "http://127.0.0.1:9"})
         self.assertSucceeded(run)
         self.assertEqual([(r.method, r.target) for r in proxy.requests],
                          [("CONNECT", f"127.0.0.1:{server.port}")])
-        self.assertEqual(sorted(name for name, _ in proxy.requests[0].headers),
-                         ["Host", "User-Agent"])
+        # Wine's WinHTTP copies the request's own fields into the CONNECT.
+        tunnel_fields = ["Accept", "Connection", "Host", "User-Agent"] if harness.windows() \
+            else ["Host", "User-Agent"]
+        self.assertEqual(sorted(name for name, _ in proxy.requests[0].headers), tunnel_fields)
         self.assertEqual(server.methods(), [("HEAD", "/"), ("GET", "/")])
 
     def test_an_unreachable_proxy_fails_the_connection(self):
@@ -91,6 +100,7 @@ class ProxyTest(harness.TarlixTestCase):
         self.assertEqual(warnings, [("WARN", "tarlix::http")])
 
     def test_cgi_ignores_lower_case_http_proxy_silently_and_keeps_all_proxy(self):
+        harness.skip_on_windows("variable names are case-insensitive: http_proxy is HTTP_PROXY")
         proxy = self.proxy()
         server = self.serve({"/": respond(200, PAGE)})
         run = self.run_tarlix(server.url("/"), env={"REQUEST_METHOD": "GET",

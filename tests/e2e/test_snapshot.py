@@ -27,6 +27,7 @@ def small_file_system(options):
     `options`) as its working directory, in a mount namespace of its own,
     and lists what the run left there afterwards on standard output after a
     line "--- left:". None when mount namespaces are not permitted here."""
+    harness.skip_on_windows("the small file system is a tmpfs in a mount namespace (unshare)")
     probe = subprocess.run(["unshare", "-m", "true"], capture_output=True)
     if shutil.which("unshare") is None or probe.returncode != 0:
         return None

@@ -8,7 +8,7 @@ import subprocess
 import tempfile
 import unittest
 
-BINARY = os.environ.get("TARLIX_BINARY", "build/tarlix")
+import harness
 
 LINE = re.compile(r"^\[\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3}\] \[([A-Z]+)\] \[([^\]]+)\] - (.*)$")
 USAGE = ("参数错误！使用方式：\n    tarlix -- <目标URL>\n示例：\n"
@@ -20,7 +20,7 @@ def run(args, **env):
     environment = {k: v for k, v in os.environ.items() if not k.startswith("TARLIX_LOG")}
     environment.update(env)
     with tempfile.TemporaryDirectory() as cwd:
-        done = subprocess.run([os.path.abspath(BINARY), *args], cwd=cwd, env=environment,
+        done = subprocess.run(harness.command(args), cwd=cwd, env=environment,
                               capture_output=True, timeout=60)
         leftovers = os.listdir(cwd)
     return done.returncode, done.stdout.decode(), done.stderr.decode(), leftovers
@@ -53,6 +53,7 @@ class StartupFailureTest(unittest.TestCase):
                 self.assert_startup_failure(args, [], USAGE)
 
     def test_argument_that_is_not_utf8_gets_the_usage_text(self):
+        harness.skip_on_windows("arguments are UTF-16 there, so one that is not UTF-8 cannot exist")
         self.assert_startup_failure([b"http://\xff.example/"], [], USAGE)
 
     def test_unparsable_url_shows_the_cause(self):

@@ -1,46 +1,42 @@
-// A minimal HTTP/1.1 server on 127.0.0.1 for the transport's own tests: each
+// A minimal HTTP/1.1 server on 127.0.0.1 for the transports' own tests: each
 // connection gets its requests answered, one after another, by a handler
-// that returns the bytes to send. POSIX sockets; Linux only, as is the
-// transport it serves.
+// that returns the bytes to send. Connections are served one at a time.
 #pragma once
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <thread>
-#include <vector>
+#include <utility>
+
+#include "support/system.hpp"
 
 namespace tarlix::http {
 
+/// What the server does with one request.
+struct Reply {
+  Reply(std::string data) : bytes(std::move(data)) {}  // NOLINT: a reply is its bytes
+  Reply(std::string data, bool then_close) : bytes(std::move(data)), close(then_close) {}
+
+  std::string bytes;   ///< sent as they are; "" sends nothing and closes
+  bool close = false;  ///< close the connection after sending
+};
+
 class LoopbackServer {
  public:
-  /// Answers a request head (up to its empty line) with bytes to send; a
-  /// response of "" closes the connection.
-  using Handler = std::function<std::string(const std::string& request)>;
+  /// Answers a request head (up to its empty line).
+  using Handler = std::function<Reply(const std::string& request)>;
 
   explicit LoopbackServer(Handler handler) : handler_(std::move(handler)) {
-    listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    ::listen(listener_, 8);
-    socklen_t size = sizeof address;
-    ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size);
-    port_ = ntohs(address.sin_port);
+    listener_ = testing_support::listen_on_loopback(port_);
     thread_ = std::thread([this] { serve(); });
   }
 
   ~LoopbackServer() {
     stopping_ = true;
-    ::shutdown(listener_, SHUT_RDWR);
-    ::close(listener_);
+    testing_support::close_socket(listener_);
     thread_.join();
   }
 
@@ -51,44 +47,51 @@ class LoopbackServer {
   std::string url(const std::string& path = "/") const {
     return "http://127.0.0.1:" + std::to_string(port_) + path;
   }
+  /// The connections accepted so far.
+  int connections() const { return connections_; }
 
  private:
+  static constexpr std::chrono::milliseconds kPoll{50};
+
   void serve() {
     while (!stopping_) {
-      const int connection = ::accept(listener_, nullptr, nullptr);
-      if (connection < 0) return;
+      const testing_support::SocketHandle connection =
+          testing_support::accept_connection(listener_);
+      if (connection == testing_support::kNoSocket) return;
+      ++connections_;
       std::string pending;
       char buffer[4096];
       for (;;) {
         const std::size_t end = pending.find("\r\n\r\n");
         if (end != std::string::npos) {
-          const std::string response = handler_(pending.substr(0, end + 4));
+          const Reply reply = handler_(pending.substr(0, end + 4));
           pending.erase(0, end + 4);
-          if (response.empty() || !send_all(connection, response)) break;
+          if (reply.bytes.empty() || !testing_support::send_all(connection, reply.bytes) ||
+              reply.close) {
+            break;
+          }
           continue;
         }
-        const ssize_t n = ::recv(connection, buffer, sizeof buffer, 0);
+        // A connection that the client keeps for its next request (as
+        // WinHTTP's pool does for half a minute after its handles are
+        // closed) must not hold the server when it stops; and a shutdown
+        // from another thread does not wake a blocked receive everywhere.
+        while (!stopping_ && !testing_support::wait_readable(connection, kPoll)) {
+        }
+        if (stopping_) break;
+        const long n = testing_support::receive_some(connection, buffer, sizeof buffer);
         if (n <= 0) break;
         pending.append(buffer, static_cast<std::size_t>(n));
       }
-      ::close(connection);
+      testing_support::close_socket(connection);
     }
-  }
-
-  static bool send_all(int connection, const std::string& data) {
-    std::size_t sent = 0;
-    while (sent < data.size()) {
-      const ssize_t n = ::send(connection, data.data() + sent, data.size() - sent, MSG_NOSIGNAL);
-      if (n <= 0) return false;
-      sent += static_cast<std::size_t>(n);
-    }
-    return true;
   }
 
   Handler handler_;
-  int listener_ = -1;
+  testing_support::SocketHandle listener_ = testing_support::kNoSocket;
   std::uint16_t port_ = 0;
   std::atomic<bool> stopping_{false};
+  std::atomic<int> connections_{0};
   std::thread thread_;
 };
 

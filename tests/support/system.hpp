@@ -6,12 +6,23 @@
 #pragma once
 
 #include <array>
+#include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace tarlix::testing_support {
+
+// --- The system ---------------------------------------------------------------
+
+/// The version of Wine when the tests run under it (a Windows program on
+/// Wine's implementation of the system), else nullopt. For the few cases
+/// where Wine's WinHTTP falls short of the real one: they are skipped there
+/// with the reason, and still run on Windows itself.
+std::optional<std::string> wine_version();
 
 // --- Environment and time zone ---------------------------------------------
 
@@ -106,6 +117,36 @@ class FileSizeLimit {
   std::string why_not_;
   std::array<std::uint64_t, 2> saved_{};  // the limits to restore
 };
+
+// --- Loopback sockets ---------------------------------------------------------
+
+/// A TCP socket: a descriptor, or a Windows SOCKET.
+using SocketHandle = std::intptr_t;
+/// No socket.
+inline constexpr SocketHandle kNoSocket = -1;
+
+/// A new socket listening on 127.0.0.1, on a port that the system chooses
+/// and that is stored in `port`; kNoSocket when one cannot be made.
+SocketHandle listen_on_loopback(std::uint16_t& port);
+
+/// The next connection to `listener`; kNoSocket once the listener is shut
+/// down or closed.
+SocketHandle accept_connection(SocketHandle listener);
+
+/// Receives up to `size` bytes into `buffer`: their count, 0 at the end of
+/// the stream, or -1 on an error.
+long receive_some(SocketHandle socket, char* buffer, std::size_t size);
+
+/// Sends all of `data`; false when the connection broke.
+bool send_all(SocketHandle socket, std::string_view data);
+
+/// Waits up to `timeout` for `socket` to have data, an end or an error to
+/// read; false when the time ran out first.
+bool wait_readable(SocketHandle socket, std::chrono::milliseconds timeout);
+
+/// Shuts the socket down both ways and closes it, which wakes a thread
+/// blocked on it.
+void close_socket(SocketHandle socket);
 
 // --- Reference parsers --------------------------------------------------------
 

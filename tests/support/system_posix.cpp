@@ -10,10 +10,15 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netdb.h>
+#include <netinet/in.h>
+#include <poll.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 namespace tarlix::testing_support {
+
+std::optional<std::string> wine_version() { return std::nullopt; }
 
 void set_environment_variable(const std::string& name, const std::string& value) {
   ::setenv(name.c_str(), value.c_str(), 1);
@@ -85,6 +90,52 @@ std::optional<std::array<std::uint8_t, 16>> system_ipv6_bytes(const char* text) 
   std::array<std::uint8_t, 16> bytes{};
   if (::inet_pton(AF_INET6, text, bytes.data()) != 1) return std::nullopt;
   return bytes;
+}
+
+SocketHandle listen_on_loopback(std::uint16_t& port) {
+  const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (listener < 0) return kNoSocket;
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t size = sizeof address;
+  if (::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+      ::listen(listener, 8) != 0 ||
+      ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
+    ::close(listener);
+    return kNoSocket;
+  }
+  port = ntohs(address.sin_port);
+  return listener;
+}
+
+SocketHandle accept_connection(SocketHandle listener) {
+  const int connection = ::accept4(static_cast<int>(listener), nullptr, nullptr, SOCK_CLOEXEC);
+  return connection < 0 ? kNoSocket : connection;
+}
+
+long receive_some(SocketHandle socket, char* buffer, std::size_t size) {
+  return static_cast<long>(::recv(static_cast<int>(socket), buffer, size, 0));
+}
+
+bool send_all(SocketHandle socket, std::string_view data) {
+  while (!data.empty()) {
+    const ssize_t n = ::send(static_cast<int>(socket), data.data(), data.size(), MSG_NOSIGNAL);
+    if (n <= 0) return false;
+    data.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+bool wait_readable(SocketHandle socket, std::chrono::milliseconds timeout) {
+  pollfd entry{static_cast<int>(socket), POLLIN, 0};
+  return ::poll(&entry, 1, static_cast<int>(timeout.count())) != 0;
+}
+
+void close_socket(SocketHandle socket) {
+  // close() alone would not wake a thread blocked in accept().
+  ::shutdown(static_cast<int>(socket), SHUT_RDWR);
+  ::close(static_cast<int>(socket));
 }
 
 }  // namespace tarlix::testing_support

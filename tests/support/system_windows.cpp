@@ -28,6 +28,18 @@ SystemError system_error(int code) { return {code, std::system_category().messag
 
 }  // namespace
 
+std::optional<std::string> wine_version() {
+  // Wine's ntdll exports its version; Windows' own has no such function.
+  using VersionFunction = const char* (*)();
+  const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+  if (ntdll == nullptr) return std::nullopt;
+  // Through a generic function type, as GCC wants for a cast between two.
+  const auto version = reinterpret_cast<VersionFunction>(
+      reinterpret_cast<void (*)()>(GetProcAddress(ntdll, "wine_get_version")));
+  if (version == nullptr) return std::nullopt;
+  return std::string(version());
+}
+
 // _wputenv_s updates both the C library's copy of the environment and the
 // process's own (which GetEnvironmentVariableW reads), but takes an empty
 // value for "remove": a variable set to the empty text exists only in the
@@ -89,6 +101,57 @@ std::optional<std::array<std::uint8_t, 16>> system_ipv6_bytes(const char* text) 
   std::array<std::uint8_t, 16> bytes{};
   if (InetPtonA(AF_INET6, text, bytes.data()) != 1) return std::nullopt;
   return bytes;
+}
+
+SocketHandle listen_on_loopback(std::uint16_t& port) {
+  static const bool started = [] {
+    WSADATA data;
+    return WSAStartup(MAKEWORD(2, 2), &data) == 0;
+  }();
+  if (!started) return kNoSocket;
+  const SOCKET listener = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+  if (listener == INVALID_SOCKET) return kNoSocket;
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  int size = sizeof address;
+  if (::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+      ::listen(listener, 8) != 0 ||
+      ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
+    ::closesocket(listener);
+    return kNoSocket;
+  }
+  port = ntohs(address.sin_port);
+  return static_cast<SocketHandle>(listener);
+}
+
+SocketHandle accept_connection(SocketHandle listener) {
+  const SOCKET connection = ::accept(static_cast<SOCKET>(listener), nullptr, nullptr);
+  return connection == INVALID_SOCKET ? kNoSocket : static_cast<SocketHandle>(connection);
+}
+
+long receive_some(SocketHandle socket, char* buffer, std::size_t size) {
+  return ::recv(static_cast<SOCKET>(socket), buffer, static_cast<int>(size), 0);
+}
+
+bool send_all(SocketHandle socket, std::string_view data) {
+  while (!data.empty()) {
+    const int n = ::send(static_cast<SOCKET>(socket), data.data(), static_cast<int>(data.size()), 0);
+    if (n <= 0) return false;
+    data.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+// Closing the socket wakes a thread blocked in accept() on it.
+bool wait_readable(SocketHandle socket, std::chrono::milliseconds timeout) {
+  WSAPOLLFD entry{static_cast<SOCKET>(socket), POLLRDNORM, 0};
+  return ::WSAPoll(&entry, 1, static_cast<INT>(timeout.count())) != 0;
+}
+
+void close_socket(SocketHandle socket) {
+  ::shutdown(static_cast<SOCKET>(socket), SD_BOTH);
+  ::closesocket(static_cast<SOCKET>(socket));
 }
 
 }  // namespace tarlix::testing_support
