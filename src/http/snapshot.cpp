@@ -1,5 +1,7 @@
 #include "http/snapshot.hpp"
 
+#include <cstring>
+#include <memory>
 #include <utility>
 
 #include <fmt/chrono.h>
@@ -24,12 +26,35 @@ SnapshotWriter::SnapshotWriter(std::string directory) : directory_(std::move(dir
   auto file = platform::NewFile::create_in(directory_, kTemporaryStem);
   if (file) {
     file_.emplace(std::move(file).value());
+    stage_ = std::make_unique_for_overwrite<char[]>(kStageSize);
   } else {
     create_error_.emplace(std::move(file).error());
   }
 }
 
 void SnapshotWriter::write(std::string_view text) {
+  if (!file_) return;
+  if (staged_ + text.size() <= kStageSize) {
+    std::memcpy(stage_.get() + staged_, text.data(), text.size());
+    staged_ += text.size();
+    return;
+  }
+  flush();
+  if (text.size() >= kStageSize) {
+    write_through(text);
+  } else {
+    std::memcpy(stage_.get(), text.data(), text.size());
+    staged_ = text.size();
+  }
+}
+
+void SnapshotWriter::flush() {
+  if (staged_ == 0) return;
+  write_through(std::string_view(stage_.get(), staged_));
+  staged_ = 0;
+}
+
+void SnapshotWriter::write_through(std::string_view text) {
   if (!file_) return;
   auto written = platform::write_all(text, [this](const char* data, std::size_t size) {
     return file_->write_some(data, size);
@@ -41,6 +66,7 @@ void SnapshotWriter::write(std::string_view text) {
 }
 
 Result<PageSnapshot> SnapshotWriter::publish(const std::tm& local_time) && {
+  flush();
   const std::string path = platform::join_path(directory_, snapshot_file_name(local_time));
   if (create_error_) return std::move(*create_error_).context(fmt::format("创建文件{}失败", path));
   if (write_error_) return std::move(*write_error_).context(fmt::format("写入内容到{}失败", path));

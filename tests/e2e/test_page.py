@@ -89,5 +89,31 @@ class DecodingTest(harness.TarlixTestCase):
                 self.assertIn(f"✅ 读取完成 - 内容大小: {len(TEXT.encode())} 字节", run.messages)
 
 
+class Utf8RowTest(harness.TarlixTestCase):
+    """"内容编码(UTF-8)合规" judges the bytes received, and the verdict follows."""
+
+    def test_the_row_for_each_kind_of_body(self):
+        html = "<html><head></head><body>页面</body></html>"
+        bom = b"\xef\xbb\xbf"
+        cases = (
+            ("valid UTF-8", html.encode(), [], True),
+            ("one byte order mark", bom + html.encode(), [], True),
+            ("invalid bytes", b"\xff" * 16, [], False),
+            ("GBK", html.encode("gbk"), [("Content-Type", "text/html; charset=GBK")], False),
+            ("UTF-16LE", b"\xff\xfe" + html.encode("utf-16-le"), [], False),
+            ("two byte order marks", bom + bom + html.encode(), [], False),
+        )
+        for what, body, headers, compliant in cases:
+            with self.subTest(what=what):
+                server = self.serve({"/": respond(200, body, headers)})
+                run = self.run_tarlix(server.url("/"))
+                self.assertSucceeded(run)
+                mark = "✅ 是" if compliant else "❌ 否"
+                self.assertIn(f"  • 内容编码(UTF-8)合规: {mark}\n", run.stdout)
+                verdict = ("✅ 网站合规且性能正常，可正常访问" if compliant
+                           else "❌ 网站存在合规性/性能/DNS问题，访问体验不佳")
+                self.assertIn(f"  {verdict}\n", run.stdout)
+
+
 if __name__ == "__main__":
     unittest.main()

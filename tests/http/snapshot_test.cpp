@@ -125,13 +125,14 @@ TEST_F(SnapshotTest, ADirectoryThatCannotTakeTheFileFailsWithTheCreateMessage) {
 
 // A file size limit makes the kernel accept part of the text and then refuse
 // the rest: the write fails, the file is gone at once, and later text is
-// dropped.
+// dropped. The text is larger than the writer's stage, so that it is written
+// while the limit holds.
 TEST_F(SnapshotTest, AFailedWriteLeavesNoFileUnderAnyName) {
   testing_support::FileSizeLimit limit(1000);
   if (!limit.active()) GTEST_SKIP() << limit.why_not();
 
   SnapshotWriter writer(dir());
-  writer.write(std::string(5000, 'a'));
+  writer.write(std::string(SnapshotWriter::kStageSize + 5000, 'a'));
   writer.write("more");
 
   limit.release();
@@ -142,6 +143,20 @@ TEST_F(SnapshotTest, AFailedWriteLeavesNoFileUnderAnyName) {
   EXPECT_EQ(snapshot.error().cause()->message(),
             testing_support::FileSizeLimit::file_too_large_error().text);
   EXPECT_EQ(names(), std::vector<std::string>{});
+}
+
+TEST_F(SnapshotTest, TextSplitAcrossManySmallPiecesAndLargeOnesArrivesWhole) {
+  std::string expected;
+  SnapshotWriter writer(dir());
+  for (std::size_t size : {std::size_t{1}, std::size_t{16384}, SnapshotWriter::kStageSize - 7,
+                           std::size_t{3}, SnapshotWriter::kStageSize * 2, std::size_t{0}}) {
+    const std::string piece(size, static_cast<char>('a' + expected.size() % 26));
+    expected += piece;
+    writer.write(piece);
+  }
+  auto snapshot = std::move(writer).publish(at_142530());
+  ASSERT_TRUE(snapshot.ok()) << snapshot.error().message();
+  EXPECT_TRUE(read_file(snapshot.value().path) == expected);
 }
 
 TEST_F(SnapshotTest, SavesUnderTheLocalTimeInTheCurrentDirectoryAndLogsTheName) {
