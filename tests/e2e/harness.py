@@ -21,10 +21,12 @@ Pieces:
   run_tarlix(url, cwd, env)          runs the binary, returns a Run
   command(arguments)                 the command line that runs the binary
   windows(), skip_on_windows(why)    for the few cases that differ on Windows
+  skip_under_wine(why)               for the few that Wine's WinHTTP cannot do
   TarlixTestCase                     unittest base: temp working dir, servers stopped afterwards
 """
 
 import atexit
+import base64
 import datetime
 import os
 import re
@@ -480,10 +482,14 @@ class Server(_Listener):
 class ProxyServer(_Listener):
     """A forward proxy: absolute-form requests are passed on to their target
     (with "Connection: close" towards it), CONNECT opens a tunnel. Targets
-    must be loopback addresses. Every request is appended to `requests`."""
+    must be loopback addresses. Every request is appended to `requests`.
+    With `credentials` ("user:password"), a request without them as Basic
+    Proxy-Authorization is answered 407 with a Basic challenge."""
 
-    def __init__(self, host="127.0.0.1"):
+    def __init__(self, host="127.0.0.1", credentials=None):
         self.requests = []
+        self._authorization = None if credentials is None else \
+            "Basic " + base64.b64encode(credentials.encode()).decode()
         super().__init__(host, None)
 
     def url(self, credentials=""):
@@ -513,6 +519,11 @@ class ProxyServer(_Listener):
             request = parse_head(head, connection.id)
             with self._lock:
                 self.requests.append(request)
+            if self._authorization and request.header("Proxy-Authorization") != self._authorization:
+                connection.send(b"HTTP/1.1 407 Proxy Authentication Required\r\n"
+                                b"Proxy-Authenticate: Basic realm=\"tarlix test\"\r\n"
+                                b"Content-Length: 0\r\nConnection: close\r\n\r\n")
+                return
             if request.method == "CONNECT":
                 self._tunnel(connection, request)
                 return
@@ -664,6 +675,13 @@ def skip_on_windows(reason):
         raise unittest.SkipTest("not on Windows: " + reason)
 
 
+def skip_under_wine(reason):
+    """Skips the calling test when the Windows program runs under Wine, for
+    `reason`: a case where Wine's WinHTTP falls short of the real one."""
+    if windows() and "wine" in os.environ.get(RUNNER_ENV, "").lower():
+        raise unittest.SkipTest("not under Wine: " + reason)
+
+
 def command(arguments):
     """The command line that runs the binary with `arguments` (a list of
     str or bytes), through the runner that TARLIX_RUNNER names, if any."""
@@ -717,8 +735,8 @@ class TarlixTestCase(unittest.TestCase):
         self.addCleanup(server.close)
         return server
 
-    def proxy(self, host="127.0.0.1"):
-        proxy = ProxyServer(host=host)
+    def proxy(self, host="127.0.0.1", credentials=None):
+        proxy = ProxyServer(host=host, credentials=credentials)
         self.addCleanup(proxy.close)
         return proxy
 

@@ -89,6 +89,24 @@ class ProxyTest(harness.TarlixTestCase):
                          [expected] * 2)
         self.assertNotIn("pw-x9y8", run.stderr + run.stdout)
 
+    def test_proxy_credentials_reach_the_proxy_alone_through_a_tunnel(self):
+        # The proxy asks for its credentials; they must go with the CONNECT
+        # (at once, or in answer to the challenge) and never into the tunnel.
+        harness.skip_under_wine("its WinHTTP does not answer a proxy's 407 to a CONNECT: "
+                                "it goes on to the TLS handshake on the closed connection")
+        proxy = self.proxy(credentials="puser:pw-x9y8")
+        server = self.serve({"/": respond(200, PAGE)}, tls=True)
+        run = self.run_tarlix(server.url("/"),
+                              env={"HTTPS_PROXY": proxy.url("puser:pw-x9y8@")})
+        self.assertSucceeded(run)
+        expected = "Basic " + base64.b64encode(b"puser:pw-x9y8").decode()
+        self.assertEqual({r.method for r in proxy.requests}, {"CONNECT"})
+        self.assertEqual(proxy.requests[-1].header("Proxy-Authorization"), expected)
+        self.assertEqual(server.methods(), [("HEAD", "/"), ("GET", "/")])
+        for request in server.requests:
+            self.assertIsNone(request.header("Proxy-Authorization"))
+        self.assertNotIn("pw-x9y8", run.stderr + run.stdout)
+
     def test_cgi_ignores_http_proxy_with_a_warning(self):
         proxy = self.proxy()
         server = self.serve({"/": respond(200, PAGE)})
