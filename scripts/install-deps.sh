@@ -2,7 +2,8 @@
 # Installs the Debian packages that building and testing tarlix need, and only
 # those that are missing; does nothing when all are present. With the
 # argument "windows" it installs what the Windows build needs instead: the
-# mingw-w64 cross compiler (POSIX threads) and Wine, which runs its tests.
+# mingw-w64 cross compiler (POSIX threads), Wine, which runs its tests, and
+# what the end-to-end tests need on the Linux side (Python, OpenSSL).
 set -euo pipefail
 
 case ${1:-linux} in
@@ -23,6 +24,7 @@ case ${1:-linux} in
       g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
       libfmt-dev nlohmann-json3-dev googletest
       wine64
+      python3 python3-jsonschema openssl
     )
     ;;
   *)

@@ -2,7 +2,8 @@
 # Installs what is missing, builds tarlix with its tests and runs the whole
 # suite. An optional argument names the preset: default (the plain build),
 # sanitize (AddressSanitizer and UndefinedBehaviorSanitizer) or windows
-# (tarlix.exe cross-built with mingw-w64, its unit tests run under Wine).
+# (tarlix.exe cross-built with mingw-w64, its unit and end-to-end tests run
+# under Wine).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 preset=${1:-default}
