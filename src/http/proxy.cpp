@@ -19,19 +19,6 @@ std::string normalise_host(std::string_view host) {
   return text::ascii_lowercase(host);
 }
 
-// Calls `take` with each item of a list separated by `separator`, blanks
-// around it removed; empty items included.
-template <typename Take>
-void for_each_item(std::string_view list, char separator, Take take) {
-  std::size_t start = 0;
-  while (start <= list.size()) {
-    std::size_t end = list.find(separator, start);
-    if (end == std::string_view::npos) end = list.size();
-    take(text::trim(list.substr(start, end - start), text::kTabOrSpace));
-    start = end + 1;
-  }
-}
-
 // True when all of `text` matches `pattern`, in which "*" stands for any
 // run of characters. On a mismatch the last "*" takes one more character and
 // matching resumes after it; earlier stars never need to take more, so the
@@ -131,7 +118,7 @@ bool bypasses_proxy(const std::vector<std::string>& entries, std::string_view ho
 
 std::vector<std::string> parse_no_proxy(std::string_view value) {
   std::vector<std::string> entries;
-  for_each_item(value, ',', [&](std::string_view item) {
+  text::for_each_item(value, ',', text::kTabOrSpace, [&](std::string_view item) {
     if (item.size() > 1 && item.front() == '*' && item[1] == '.') item.remove_prefix(1);
     if (!item.empty() && item.front() == '.') item.remove_prefix(1);
     if (!item.empty()) entries.push_back(normalise_host(item));
@@ -141,7 +128,7 @@ std::vector<std::string> parse_no_proxy(std::string_view value) {
 
 std::vector<std::string> parse_proxy_override(std::string_view value) {
   std::vector<std::string> patterns;
-  for_each_item(value, ';', [&](std::string_view item) {
+  text::for_each_item(value, ';', text::kTabOrSpace, [&](std::string_view item) {
     if (item.size() >= 2 && item.front() == '[' && item.back() == ']') {
       item = item.substr(1, item.size() - 2);
     }

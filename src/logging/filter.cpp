@@ -34,17 +34,14 @@ ParsedFilter parse_filter(std::string_view text) {
       out.rejected.push_back(std::string("/").append(pattern));
     }
   }
-  while (!items.empty()) {
-    auto comma = items.find(',');
-    auto item = text::trim(items.substr(0, comma), text::kHttpWhitespace);
-    items = comma == std::string_view::npos ? std::string_view{} : items.substr(comma + 1);
-    if (item.empty()) continue;
+  text::for_each_item(items, ',', text::kHttpWhitespace, [&](std::string_view item) {
+    if (item.empty()) return;
     if (auto directive = parse_item(item)) {
       add_directive(out.filter, std::move(*directive));
     } else {
       out.rejected.emplace_back(item);
     }
-  }
+  });
   return out;
 }
 

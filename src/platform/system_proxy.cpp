@@ -47,17 +47,14 @@ SystemProxy parse_proxy_server(std::string_view value) {
     proxy.http = proxy.https = std::string(value);
     return proxy;
   }
-  while (!value.empty()) {
-    std::size_t end = value.find(';');
-    std::string_view item = text::trim(value.substr(0, end), text::kTabOrSpace);
-    value = end == std::string_view::npos ? std::string_view() : value.substr(end + 1);
+  text::for_each_item(value, ';', text::kTabOrSpace, [&](std::string_view item) {
     std::size_t eq = item.find('=');
-    if (eq == std::string_view::npos) continue;
+    if (eq == std::string_view::npos) return;
     std::string_view scheme = text::trim(item.substr(0, eq), text::kTabOrSpace);
     std::string_view server = text::trim(item.substr(eq + 1), text::kTabOrSpace);
     if (text::ascii_iequals(scheme, "http")) proxy.http = std::string(server);
     if (text::ascii_iequals(scheme, "https")) proxy.https = std::string(server);
-  }
+  });
   return proxy;
 }
 

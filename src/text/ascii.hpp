@@ -98,6 +98,21 @@ constexpr std::string_view trim(std::string_view text, const ByteSet& set) {
   return trim_end(trim_start(text, set), set);
 }
 
+/// Calls `take` with each item of `list` separated by `separator`, the
+/// bytes of `blanks` around it removed; empty items included ("" is one
+/// empty item, "a," two items).
+template <typename Take>
+constexpr void for_each_item(std::string_view list, char separator, const ByteSet& blanks,
+                             Take&& take) {
+  std::size_t start = 0;
+  while (start <= list.size()) {
+    std::size_t end = list.find(separator, start);
+    if (end == std::string_view::npos) end = list.size();
+    take(trim(list.substr(start, end - start), blanks));
+    start = end + 1;
+  }
+}
+
 /// The position of the first byte of `text` from `from` on that is in
 /// `stops`, or text.size().
 constexpr std::size_t find_first_in(std::string_view text, std::size_t from, const ByteSet& stops) {
