@@ -28,9 +28,7 @@
 #include <schannel.h>
 
 #include <algorithm>
-#include <array>
 #include <cstdint>
-#include <cstring>
 #include <exception>
 #include <map>
 #include <mutex>
@@ -43,6 +41,7 @@
 #include "common/ip_address.hpp"
 #include "http/transport.hpp"
 #include "http/winhttp_plan.hpp"
+#include "platform/socket_address.hpp"
 #include "platform/wide_text.hpp"
 
 namespace tarlix::http {
@@ -466,19 +465,9 @@ void WinHttpTransport::read_connection() {
   DWORD size = sizeof info;
   info.cbSize = size;
   if (WinHttpQueryOption(request_, WINHTTP_OPTION_CONNECTION_INFO, &info, &size)) {
-    const auto& remote = info.RemoteAddress;
-    if (remote.ss_family == AF_INET) {
-      const auto& v4 = reinterpret_cast<const sockaddr_in&>(remote);
-      std::array<std::uint8_t, 4> octets;
-      std::memcpy(octets.data(), &v4.sin_addr, 4);
-      c.remote_address = format_ip(IpAddress::v4(octets));
-      c.remote_port = ntohs(v4.sin_port);
-    } else if (remote.ss_family == AF_INET6) {
-      const auto& v6 = reinterpret_cast<const sockaddr_in6&>(remote);
-      std::array<std::uint8_t, 16> octets;
-      std::memcpy(octets.data(), &v6.sin6_addr, 16);
-      c.remote_address = format_ip(IpAddress::v6(octets));
-      c.remote_port = ntohs(v6.sin6_port);
+    if (auto remote = platform::read_socket_address(&info.RemoteAddress, sizeof info.RemoteAddress)) {
+      c.remote_address = format_ip(remote->address);
+      c.remote_port = remote->port;
     }
   }
   if (c.remote_address.empty()) {

@@ -1,13 +1,12 @@
 #include "platform/resolver.hpp"
 
-#include <array>
 #include <cstdint>
-#include <cstring>
 #include <memory>
 #include <string>
 
 #include <cerrno>
 
+#include "platform/socket_address.hpp"
 #include "platform/system_error.hpp"
 
 #ifdef _WIN32
@@ -16,7 +15,6 @@
 #include <windows.h>
 #else
 #include <netdb.h>
-#include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/types.h>
 #endif
@@ -100,19 +98,8 @@ Result<std::vector<IpAddress>> resolve_host(const std::string& node) {
 
   std::vector<IpAddress> addresses;
   for (const addrinfo* entry = list.get(); entry != nullptr; entry = entry->ai_next) {
-    if (entry->ai_addr == nullptr) continue;
-    if (entry->ai_family == AF_INET && entry->ai_addrlen >= sizeof(sockaddr_in)) {
-      sockaddr_in in4;
-      std::memcpy(&in4, entry->ai_addr, sizeof in4);
-      std::array<std::uint8_t, 4> octets;
-      std::memcpy(octets.data(), &in4.sin_addr, octets.size());
-      addresses.push_back(IpAddress::v4(octets));
-    } else if (entry->ai_family == AF_INET6 && entry->ai_addrlen >= sizeof(sockaddr_in6)) {
-      sockaddr_in6 in6;
-      std::memcpy(&in6, entry->ai_addr, sizeof in6);
-      std::array<std::uint8_t, 16> octets;
-      std::memcpy(octets.data(), &in6.sin6_addr, octets.size());
-      addresses.push_back(IpAddress::v6(octets));
+    if (auto endpoint = read_socket_address(entry->ai_addr, entry->ai_addrlen)) {
+      addresses.push_back(endpoint->address);
     }
   }
   return addresses;
