@@ -725,6 +725,15 @@ void Parser::fragment_state(int c) {
 
 bool is_tab_or_newline(char c) { return c == '\t' || c == '\n' || c == '\r'; }
 
+// True when `input` holds a tab or a line break. Nearly no input does, so
+// this looks at every byte without a branch per byte, which lets the
+// compiler test many bytes at once.
+bool has_tab_or_newline(std::string_view input) {
+  unsigned found = 0;
+  for (char c : input) found |= static_cast<unsigned>(is_tab_or_newline(c));
+  return found != 0;
+}
+
 }  // namespace
 }  // namespace tarlix::url::detail
 
@@ -738,9 +747,7 @@ ParseResult parse(std::string_view input, const Url* base) {
   input = text::trim(input, text::kC0ControlOrSpace);
   // Tabs and line breaks anywhere are dropped.
   std::string cleaned;
-  bool has_tab_or_newline = false;
-  for (char c : input) has_tab_or_newline = has_tab_or_newline || is_tab_or_newline(c);
-  if (has_tab_or_newline) {
+  if (has_tab_or_newline(input)) {
     cleaned.reserve(input.size());
     for (char c : input) {
       if (!is_tab_or_newline(c)) cleaned += c;
