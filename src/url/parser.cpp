@@ -204,8 +204,7 @@ std::optional<std::uint16_t> parse_port(std::string_view digits) {
 // moves it back so that they are read again (reconsume, reread_from).
 class Parser {
  public:
-  Parser(std::string_view input, const Url* base)
-      : input_(input), base_(base), end_(static_cast<std::ptrdiff_t>(input.size())) {}
+  Parser(std::string_view input, const Url* base) : input_(input), base_(base) {}
 
   ParseResult run();
 
@@ -262,15 +261,17 @@ class Parser {
   // The bytes from `c` to the end.
   std::string_view take_rest() {
     const std::string_view rest = rest_of_input();
-    p_ = end_ - 1;
+    p_ = end() - 1;
     return rest;
   }
+  // The position just past the input.
+  std::ptrdiff_t end() const { return static_cast<std::ptrdiff_t>(input_.size()); }
   // The input from `c` on, without moving the cursor.
   std::string_view rest_of_input() const { return input_.substr(static_cast<std::size_t>(p_)); }
   // The byte at `position` (not negative), or kEof past the end.
   int byte_at(std::ptrdiff_t position) const {
-    return position < end_ ? static_cast<unsigned char>(input_[static_cast<std::size_t>(position)])
-                           : kEof;
+    return position < end() ? static_cast<unsigned char>(input_[static_cast<std::size_t>(position)])
+                            : kEof;
   }
   // True when the byte after `c` is `ch`, an ASCII character.
   bool next_is(char ch) const { return byte_at(p_ + 1) == ch; }
@@ -342,7 +343,6 @@ class Parser {
 
   std::string_view input_;
   const Url* base_;
-  std::ptrdiff_t end_;  // the size of input_
   Record url_;
 
   State state_ = State::SchemeStart;
@@ -390,7 +390,7 @@ ParseResult Parser::run() {
       case State::Query: query_state(c); break;
       case State::Fragment: fragment_state(c); break;
     }
-    if (p_ >= end_) break;
+    if (p_ >= end()) break;
     ++p_;
   }
   return Serializer::serialize(url_);
