@@ -1,6 +1,7 @@
 #include "url/ip_literal.hpp"
 
 #include <cstddef>
+#include <utility>
 
 #include "url/ascii.hpp"
 
@@ -47,6 +48,139 @@ std::string_view without_trailing_dot(std::string_view input) {
   if (input.size() > 1 && input.back() == '.') input.remove_suffix(1);
   return input;
 }
+
+// Reads an IPv6 address: up to eight pieces of one to four hex digits
+// separated by ":", at most one "::" standing for a run of zero pieces, and
+// optionally an IPv4 address in dotted decimal as the last two pieces.
+// `pointer_` is the position of the next byte to read.
+class Ipv6Reader {
+ public:
+  explicit Ipv6Reader(std::string_view input) : input_(input) {}
+
+  std::optional<Ipv6Pieces> read() {
+    if (peek() == ':' && !read_leading_compression()) return std::nullopt;
+    while (peek() != kEnd) {
+      if (piece_index_ == address_.size()) return std::nullopt;
+      if (peek() == ':') {
+        if (!read_compression()) return std::nullopt;
+        continue;
+      }
+      const std::size_t piece_start = pointer_;
+      const std::uint16_t value = read_hex_digits();
+      if (peek() == '.') {
+        // The digits just read are the first number of an IPv4 address,
+        // which must end the input.
+        if (pointer_ == piece_start) return std::nullopt;
+        pointer_ = piece_start;
+        if (!read_ipv4_tail()) return std::nullopt;
+        break;
+      }
+      if (!read_piece_end()) return std::nullopt;
+      address_[piece_index_++] = value;
+    }
+    return place_compressed_run();
+  }
+
+ private:
+  static constexpr int kEnd = -1;
+
+  // The byte at the pointer, or kEnd.
+  int peek() const {
+    return pointer_ < input_.size() ? static_cast<unsigned char>(input_[pointer_]) : kEnd;
+  }
+
+  // "::" at the start: the run of zero pieces begins at the first piece.
+  bool read_leading_compression() {
+    if (pointer_ + 1 >= input_.size() || input_[pointer_ + 1] != ':') return false;
+    pointer_ += 2;
+    ++piece_index_;
+    compress_ = piece_index_;
+    return true;
+  }
+
+  // The second ":" of a "::" after a piece; a second "::" is invalid.
+  bool read_compression() {
+    if (compress_) return false;
+    ++pointer_;
+    ++piece_index_;
+    compress_ = piece_index_;
+    return true;
+  }
+
+  // The number that up to four hex digits spell; 0 when there are none.
+  std::uint16_t read_hex_digits() {
+    unsigned value = 0;
+    for (int length = 0; length < 4 && is_ascii_hex_digit(peek()); ++length) {
+      value = value * 0x10 + static_cast<unsigned>(hex_value(peek()));
+      ++pointer_;
+    }
+    return static_cast<std::uint16_t>(value);
+  }
+
+  // What may follow a piece: the end, or a ":" with more after it.
+  bool read_piece_end() {
+    if (peek() == kEnd) return true;
+    if (peek() != ':') return false;
+    ++pointer_;
+    return peek() != kEnd;
+  }
+
+  // Four dot-separated decimal numbers, the last of the input, as the two
+  // pieces at the current index, which must leave room for them.
+  bool read_ipv4_tail() {
+    if (piece_index_ > address_.size() - 2) return false;
+    int numbers_seen = 0;
+    while (peek() != kEnd) {
+      if (numbers_seen > 0) {
+        if (peek() != '.' || numbers_seen == 4) return false;
+        ++pointer_;
+      }
+      const auto number = read_ipv4_number();
+      if (!number) return false;
+      address_[piece_index_] = static_cast<std::uint16_t>(address_[piece_index_] * 0x100 + *number);
+      ++numbers_seen;
+      if (numbers_seen == 2 || numbers_seen == 4) ++piece_index_;
+    }
+    return numbers_seen == 4;
+  }
+
+  // One decimal number from 0 to 255 without leading zeros.
+  std::optional<int> read_ipv4_number() {
+    if (!is_ascii_digit(peek())) return std::nullopt;
+    int value = -1;
+    while (is_ascii_digit(peek())) {
+      const int digit = peek() - '0';
+      if (value == 0) return std::nullopt;  // a leading zero
+      value = value == -1 ? digit : value * 10 + digit;
+      if (value > 255) return std::nullopt;
+      ++pointer_;
+    }
+    return value;
+  }
+
+  // Moves the pieces read after "::" to the end of the address, leaving
+  // zeros in their place; without "::" there must have been eight pieces.
+  std::optional<Ipv6Pieces> place_compressed_run() {
+    if (!compress_) {
+      if (piece_index_ != address_.size()) return std::nullopt;
+      return address_;
+    }
+    std::size_t swaps = piece_index_ - *compress_;
+    std::size_t last = address_.size() - 1;
+    while (last != 0 && swaps > 0) {
+      std::swap(address_[last], address_[*compress_ + swaps - 1]);
+      --last;
+      --swaps;
+    }
+    return address_;
+  }
+
+  std::string_view input_;
+  std::size_t pointer_ = 0;
+  Ipv6Pieces address_{};
+  std::size_t piece_index_ = 0;          // the next piece to fill
+  std::optional<std::size_t> compress_;  // the piece where the run of zero pieces starts
+};
 
 }  // namespace
 
@@ -99,95 +233,7 @@ std::string serialize_ipv4(std::uint32_t address) {
 }
 
 std::optional<Ipv6Pieces> parse_ipv6(std::string_view input) {
-  Ipv6Pieces address{};
-  std::size_t piece_index = 0;
-  std::optional<std::size_t> compress;
-  std::size_t pointer = 0;
-  const std::size_t n = input.size();
-  const auto at = [&](std::size_t i) -> int {
-    return i < n ? static_cast<unsigned char>(input[i]) : -1;
-  };
-
-  if (at(pointer) == ':') {
-    if (at(pointer + 1) != ':') return std::nullopt;
-    pointer += 2;
-    ++piece_index;
-    compress = piece_index;
-  }
-  while (at(pointer) != -1) {
-    if (piece_index == 8) return std::nullopt;
-    if (at(pointer) == ':') {
-      if (compress) return std::nullopt;
-      ++pointer;
-      ++piece_index;
-      compress = piece_index;
-      continue;
-    }
-    unsigned value = 0;
-    std::size_t length = 0;
-    while (length < 4 && is_ascii_hex_digit(at(pointer))) {
-      value = value * 0x10 + static_cast<unsigned>(hex_value(at(pointer)));
-      ++pointer;
-      ++length;
-    }
-    if (at(pointer) == '.') {
-      // An IPv4 address in the last two pieces.
-      if (length == 0) return std::nullopt;
-      pointer -= length;
-      if (piece_index > 6) return std::nullopt;
-      int numbers_seen = 0;
-      while (at(pointer) != -1) {
-        if (numbers_seen > 0) {
-          if (at(pointer) == '.' && numbers_seen < 4) {
-            ++pointer;
-          } else {
-            return std::nullopt;
-          }
-        }
-        if (!is_ascii_digit(at(pointer))) return std::nullopt;
-        int ipv4_piece = -1;
-        while (is_ascii_digit(at(pointer))) {
-          const int number = at(pointer) - '0';
-          if (ipv4_piece == -1) {
-            ipv4_piece = number;
-          } else if (ipv4_piece == 0) {
-            return std::nullopt;  // no leading zeros
-          } else {
-            ipv4_piece = ipv4_piece * 10 + number;
-          }
-          if (ipv4_piece > 255) return std::nullopt;
-          ++pointer;
-        }
-        address[piece_index] =
-            static_cast<std::uint16_t>(address[piece_index] * 0x100 + ipv4_piece);
-        ++numbers_seen;
-        if (numbers_seen == 2 || numbers_seen == 4) ++piece_index;
-      }
-      if (numbers_seen != 4) return std::nullopt;
-      break;
-    }
-    if (at(pointer) == ':') {
-      ++pointer;
-      if (at(pointer) == -1) return std::nullopt;
-    } else if (at(pointer) != -1) {
-      return std::nullopt;
-    }
-    address[piece_index] = static_cast<std::uint16_t>(value);
-    ++piece_index;
-  }
-
-  if (compress) {
-    std::size_t swaps = piece_index - *compress;
-    piece_index = 7;
-    while (piece_index != 0 && swaps > 0) {
-      std::swap(address[piece_index], address[*compress + swaps - 1]);
-      --piece_index;
-      --swaps;
-    }
-  } else if (piece_index != 8) {
-    return std::nullopt;
-  }
-  return address;
+  return Ipv6Reader(input).read();
 }
 
 std::string serialize_ipv6(const Ipv6Pieces& address) {

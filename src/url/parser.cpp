@@ -5,11 +5,13 @@
 // percent-encoded or copied whole, so running it over the bytes of
 // well-formed UTF-8 gives the same result. Ill-formed input is made
 // well-formed (U+FFFD) first.
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "url/ascii.hpp"
 #include "url/host.hpp"
@@ -177,6 +179,29 @@ class Serializer {
 
 namespace {
 
+// The number that `digits` (one or more ASCII digits) spell, or nullopt when
+// it is above 65535.
+std::optional<std::uint16_t> parse_port(std::string_view digits) {
+  std::uint32_t port = 0;
+  for (char digit : digits) {
+    port = port * 10 + static_cast<std::uint32_t>(digit - '0');
+    if (port > std::numeric_limits<std::uint16_t>::max()) return std::nullopt;
+  }
+  return static_cast<std::uint16_t>(port);
+}
+
+// Runs the state machine over one input. run() hands one byte at a time to
+// the member function of the current state; the states are grouped below as
+// scheme; relative references and the slashes before an authority;
+// authority, host and port; file; path, query and fragment.
+//
+// The cursor rule: `p_` is the position of the byte `c` that the current
+// state is handed (kEof at the end of the input), and run() moves it one
+// byte on after every state. So a state that takes only `c` leaves `p_`
+// where it is; one that takes a run of bytes leaves it on the last byte it
+// took (take_run, take_rest); one that takes the next byte too moves it on
+// (skip_next); and one that leaves `c`, or bytes before it, to the next state
+// moves it back so that they are read again (reconsume, reread_from).
 class Parser {
  public:
   Parser(std::string_view input, const Url* base) : input_(input), base_(base) {}
@@ -184,6 +209,79 @@ class Parser {
   ParseResult run();
 
  private:
+  void scheme_start_state(int c);
+  void scheme_state(int c);
+  std::optional<ParseError> no_scheme_state(int c);
+
+  void special_relative_or_authority_state(int c);
+  void path_or_authority_state(int c);
+  void relative_state(int c);
+  void relative_slash_state(int c);
+  void special_authority_slashes_state(int c);
+  void special_authority_ignore_slashes_state(int c);
+
+  std::optional<ParseError> authority_state(int c);
+  void take_userinfo();
+  std::optional<ParseError> host_state(int c);
+  std::optional<ParseError> take_host();
+  std::optional<ParseError> port_state(int c);
+
+  void file_state(int c);
+  void file_slash_state(int c);
+  std::optional<ParseError> file_host_state(int c);
+
+  void path_start_state(int c);
+  void path_state(int c);
+  void end_segment(bool more_segments);
+  void opaque_path_state(int c);
+  void query_state(int c);
+  void fragment_state(int c);
+
+  // Cursor moves (see the cursor rule above).
+
+  // Goes to `next`, which reads `c` again.
+  void reconsume(State next) { reread_from(p_, next); }
+  // Goes to `next`, which reads on from `position`.
+  void reread_from(std::ptrdiff_t position, State next) {
+    state_ = next;
+    p_ = position - 1;
+  }
+  // Goes to `next`, taking the byte after `c` as well.
+  void skip_next(State next) {
+    state_ = next;
+    ++p_;
+  }
+  // The bytes from `c` up to the first of `stops` after it, or to the end.
+  std::string_view take_run(const ByteSet& stops) {
+    const std::size_t from = static_cast<std::size_t>(p_);
+    const std::size_t end = find_first_in(input_, from + 1, stops);
+    p_ = static_cast<std::ptrdiff_t>(end) - 1;
+    return input_.substr(from, end - from);
+  }
+  // The bytes from `c` to the end.
+  std::string_view take_rest() {
+    const std::string_view rest = rest_of_input();
+    p_ = end() - 1;
+    return rest;
+  }
+  // The position just past the input.
+  std::ptrdiff_t end() const { return static_cast<std::ptrdiff_t>(input_.size()); }
+  // The input from `c` on, without moving the cursor.
+  std::string_view rest_of_input() const { return input_.substr(static_cast<std::size_t>(p_)); }
+  // The byte at `position` (not negative), or kEof past the end.
+  int byte_at(std::ptrdiff_t position) const {
+    return position < end() ? static_cast<unsigned char>(input_[static_cast<std::size_t>(position)])
+                            : kEof;
+  }
+  // True when the byte after `c` is `ch`, an ASCII character.
+  bool next_is(char ch) const { return byte_at(p_ + 1) == ch; }
+
+  // "/", and in a special URL "\" as well: what ends a path segment.
+  bool is_path_slash(int c) const { return c == '/' || (url_.is_special() && c == '\\'); }
+  // The end of the input, a path slash, "?" or "#": what ends the authority
+  // and each part of it, and a path segment too.
+  bool ends_authority(int c) const { return c == kEof || is_path_slash(c) || c == '?' || c == '#'; }
+
   void set_scheme(std::string scheme) {
     url_.scheme = std::move(scheme);
     url_.special = find_special_scheme(url_.scheme);
@@ -223,403 +321,418 @@ class Parser {
     if (last != std::string::npos) url_.path.erase(last);
   }
 
-  // The position of the first of `stops` after `from`, or the end of the
-  // input. States that copy or encode runs of bytes take the byte at `from`
-  // and the run that follows it at once, and continue from there.
-  std::ptrdiff_t run_end(std::ptrdiff_t from, const ByteSet& stops) const {
-    return static_cast<std::ptrdiff_t>(
-        find_first_in(input_, static_cast<std::size_t>(from) + 1, stops));
-  }
-
-  void start_query(State& state) {
+  void start_query() {
     url_.query.emplace();
-    state = State::Query;
+    state_ = State::Query;
   }
-  void start_fragment(State& state) {
+  void start_fragment() {
     url_.fragment.emplace();
-    state = State::Fragment;
+    state_ = State::Fragment;
+  }
+  // At "?" starts the query, at "#" the fragment; false for any other byte.
+  bool start_query_or_fragment(int c) {
+    if (c == '?') {
+      start_query();
+    } else if (c == '#') {
+      start_fragment();
+    } else {
+      return false;
+    }
+    return true;
   }
 
   std::string_view input_;
   const Url* base_;
   Record url_;
+
+  State state_ = State::SchemeStart;
+  std::ptrdiff_t p_ = 0;  // the cursor
+  // The text a state collects before it knows what it is: the scheme, the
+  // authority, the host, the port, a path segment.
+  std::string buffer_;
+  bool at_sign_seen_ = false;         // the authority held an "@"
+  bool inside_brackets_ = false;      // the host is inside "[" and "]"
+  bool password_token_seen_ = false;  // the user information held a ":"
 };
 
 ParseResult Parser::run() {
-  State state = State::SchemeStart;
-  std::string buffer;
-  bool at_sign_seen = false;
-  bool inside_brackets = false;
-  bool password_token_seen = false;
-  const auto n = static_cast<std::ptrdiff_t>(input_.size());
-  std::ptrdiff_t p = 0;
-
   while (true) {
-    const int c = p < n ? static_cast<unsigned char>(input_[p]) : kEof;
-    // The text after c starts with `ch`.
-    const auto next_is = [&](char ch) { return p + 1 < n && input_[p + 1] == ch; };
-    const bool special_backslash = url_.is_special() && c == '\\';
-
-    switch (state) {
-      case State::SchemeStart:
-        if (is_ascii_alpha(c)) {
-          buffer += ascii_lower(static_cast<char>(c));
-          state = State::Scheme;
-        } else {
-          state = State::NoScheme;
-          --p;
-        }
-        break;
-
-      case State::Scheme:
-        if (is_ascii_alphanumeric(c) || c == '+' || c == '-' || c == '.') {
-          buffer += ascii_lower(static_cast<char>(c));
-        } else if (c == ':') {
-          set_scheme(std::move(buffer));
-          buffer.clear();
-          if (url_.is_file()) {
-            state = State::File;
-          } else if (url_.is_special() && base_ != nullptr && base_->scheme() == url_.scheme) {
-            state = State::SpecialRelativeOrAuthority;
-          } else if (url_.is_special()) {
-            state = State::SpecialAuthoritySlashes;
-          } else if (next_is('/')) {
-            state = State::PathOrAuthority;
-            ++p;
-          } else {
-            url_.opaque_path = true;
-            state = State::OpaquePath;
-          }
-        } else {
-          // Not a scheme after all: read the whole input again as relative.
-          buffer.clear();
-          state = State::NoScheme;
-          p = -1;
-        }
-        break;
-
+    const int c = byte_at(p_);
+    switch (state_) {
+      case State::SchemeStart: scheme_start_state(c); break;
+      case State::Scheme: scheme_state(c); break;
       case State::NoScheme:
-        if (base_ == nullptr) return ParseError::RelativeUrlWithoutBase;
-        if (base_->cannot_be_a_base()) {
-          if (c != '#') return ParseError::RelativeUrlWithOpaqueBase;
-          set_scheme(std::string(base_->scheme()));
-          url_.path = std::string(base_->path());
-          url_.opaque_path = true;
-          url_.query = base_query();
-          start_fragment(state);
-        } else if (!base_is_file()) {
-          state = State::Relative;
-          --p;
-        } else {
-          state = State::File;
-          --p;
-        }
+        if (auto error = no_scheme_state(c)) return *error;
         break;
-
-      case State::SpecialRelativeOrAuthority:
-        if (c == '/' && next_is('/')) {
-          state = State::SpecialAuthorityIgnoreSlashes;
-          ++p;
-        } else {
-          state = State::Relative;
-          --p;
-        }
-        break;
-
-      case State::PathOrAuthority:
-        if (c == '/') {
-          state = State::Authority;
-        } else {
-          state = State::Path;
-          --p;
-        }
-        break;
-
-      case State::Relative:
-        set_scheme(std::string(base_->scheme()));
-        if (c == '/' || (url_.is_special() && c == '\\')) {
-          state = State::RelativeSlash;
-        } else {
-          copy_base_authority();
-          url_.path = std::string(base_->path());
-          url_.query = base_query();
-          if (c == '?') {
-            start_query(state);
-          } else if (c == '#') {
-            start_fragment(state);
-          } else if (c != kEof) {
-            url_.query.reset();
-            shorten_path();
-            state = State::Path;
-            --p;
-          }
-        }
-        break;
-
-      case State::RelativeSlash:
-        if (url_.is_special() && (c == '/' || c == '\\')) {
-          state = State::SpecialAuthorityIgnoreSlashes;
-        } else if (c == '/') {
-          state = State::Authority;
-        } else {
-          copy_base_authority();
-          state = State::Path;
-          --p;
-        }
-        break;
-
-      case State::SpecialAuthoritySlashes:
-        state = State::SpecialAuthorityIgnoreSlashes;
-        if (c == '/' && next_is('/')) {
-          ++p;
-        } else {
-          --p;
-        }
-        break;
-
-      case State::SpecialAuthorityIgnoreSlashes:
-        if (c != '/' && c != '\\') {
-          state = State::Authority;
-          --p;
-        }
-        break;
-
+      case State::SpecialRelativeOrAuthority: special_relative_or_authority_state(c); break;
+      case State::PathOrAuthority: path_or_authority_state(c); break;
+      case State::Relative: relative_state(c); break;
+      case State::RelativeSlash: relative_slash_state(c); break;
+      case State::SpecialAuthoritySlashes: special_authority_slashes_state(c); break;
+      case State::SpecialAuthorityIgnoreSlashes: special_authority_ignore_slashes_state(c); break;
       case State::Authority:
-        if (c == '@') {
-          // Everything up to the last "@" is user information; an earlier
-          // "@" belongs to it, encoded.
-          std::string* target = password_token_seen ? &url_.password : &url_.username;
-          if (at_sign_seen) *target += "%40";
-          at_sign_seen = true;
-          for (char b : buffer) {
-            if (b == ':' && !password_token_seen) {
-              password_token_seen = true;
-              target = &url_.password;
-              continue;
-            }
-            append_percent_encoded(*target, static_cast<unsigned char>(b), EncodeSet::Userinfo);
-          }
-          buffer.clear();
-        } else if (c == kEof || c == '/' || c == '?' || c == '#' || special_backslash) {
-          if (at_sign_seen && buffer.empty()) return ParseError::EmptyHost;
-          // Read the host again from its start.
-          p -= static_cast<std::ptrdiff_t>(buffer.size()) + 1;
-          buffer.clear();
-          state = State::Host;
-        } else {
-          const std::ptrdiff_t end =
-              run_end(p, url_.is_special() ? kSpecialAuthorityEnds : kAuthorityEnds);
-          buffer.append(input_.substr(p, end - p));
-          p = end - 1;
-        }
+        if (auto error = authority_state(c)) return *error;
         break;
-
       case State::Host:
-        if (c == ':' && !inside_brackets) {
-          if (buffer.empty()) return ParseError::EmptyHost;
-          if (auto error = parse_host(buffer, !url_.is_special(), url_.host)) return *error;
-          buffer.clear();
-          state = State::Port;
-        } else if (c == kEof || c == '/' || c == '?' || c == '#' || special_backslash) {
-          --p;
-          if (url_.is_special() && buffer.empty()) return ParseError::EmptyHost;
-          if (auto error = parse_host(buffer, !url_.is_special(), url_.host)) return *error;
-          buffer.clear();
-          state = State::PathStart;
-        } else if (c == '[' || c == ']') {
-          inside_brackets = c == '[';
-          buffer += static_cast<char>(c);
-        } else {
-          const std::ptrdiff_t end = run_end(p, url_.is_special() ? kSpecialHostStops : kHostStops);
-          buffer.append(input_.substr(p, end - p));
-          p = end - 1;
-        }
+        if (auto error = host_state(c)) return *error;
         break;
-
       case State::Port:
-        if (is_ascii_digit(c)) {
-          buffer += static_cast<char>(c);
-        } else if (c == kEof || c == '/' || c == '?' || c == '#' || special_backslash) {
-          if (!buffer.empty()) {
-            std::uint32_t port = 0;
-            for (char digit : buffer) {
-              port = port * 10 + static_cast<std::uint32_t>(digit - '0');
-              if (port > std::numeric_limits<std::uint16_t>::max()) {
-                return ParseError::InvalidPort;
-              }
-            }
-            const auto value = static_cast<std::uint16_t>(port);
-            if (url_.is_special() && url_.special->default_port == value) {
-              url_.port.reset();
-            } else {
-              url_.port = value;
-            }
-            buffer.clear();
-          }
-          state = State::PathStart;
-          --p;
-        } else {
-          return ParseError::InvalidPort;
-        }
+        if (auto error = port_state(c)) return *error;
         break;
-
-      case State::File:
-        set_scheme("file");
-        url_.host = Host::empty();
-        if (c == '/' || c == '\\') {
-          state = State::FileSlash;
-        } else if (base_is_file()) {
-          url_.host = base_host();
-          url_.path = std::string(base_->path());
-          url_.query = base_query();
-          if (c == '?') {
-            start_query(state);
-          } else if (c == '#') {
-            start_fragment(state);
-          } else if (c != kEof) {
-            url_.query.reset();
-            if (!starts_with_windows_drive_letter(input_.substr(p))) {
-              shorten_path();
-            } else {
-              url_.path.clear();
-            }
-            state = State::Path;
-            --p;
-          }
-        } else {
-          state = State::Path;
-          --p;
-        }
-        break;
-
-      case State::FileSlash:
-        if (c == '/' || c == '\\') {
-          state = State::FileHost;
-        } else {
-          if (base_is_file()) {
-            url_.host = base_host();
-            const std::string_view base_drive = first_segment(base_->path());
-            if (!starts_with_windows_drive_letter(input_.substr(p)) &&
-                is_normalized_windows_drive_letter(base_drive)) {
-              url_.path += '/';
-              url_.path += base_drive;
-            }
-          }
-          state = State::Path;
-          --p;
-        }
-        break;
-
+      case State::File: file_state(c); break;
+      case State::FileSlash: file_slash_state(c); break;
       case State::FileHost:
-        if (c == kEof || c == '/' || c == '\\' || c == '?' || c == '#') {
-          --p;
-          if (is_windows_drive_letter(buffer)) {
-            // "file://C:/": the drive letter stays in the buffer and becomes
-            // the first path segment.
-            state = State::Path;
-          } else if (buffer.empty()) {
-            url_.host = Host::empty();
-            state = State::PathStart;
-          } else {
-            Host host;
-            if (auto error = parse_host(buffer, false, host)) return *error;
-            if (host.kind == HostKind::Domain && host.text == "localhost") host = Host::empty();
-            url_.host = std::move(host);
-            buffer.clear();
-            state = State::PathStart;
-          }
-        } else {
-          buffer += static_cast<char>(c);
-        }
+        if (auto error = file_host_state(c)) return *error;
         break;
-
-      case State::PathStart:
-        if (url_.is_special()) {
-          state = State::Path;
-          if (c != '/' && c != '\\') --p;
-        } else if (c == '?') {
-          start_query(state);
-        } else if (c == '#') {
-          start_fragment(state);
-        } else if (c != kEof) {
-          state = State::Path;
-          if (c != '/') --p;
-        }
-        break;
-
-      case State::Path: {
-        const bool slash = c == '/' || special_backslash;
-        if (c == kEof || slash || c == '?' || c == '#') {
-          if (is_double_dot_segment(buffer)) {
-            shorten_path();
-            if (!slash) url_.path += '/';
-          } else if (is_single_dot_segment(buffer)) {
-            if (!slash) url_.path += '/';
-          } else {
-            if (url_.is_file() && url_.path.empty() && is_windows_drive_letter(buffer)) {
-              buffer[1] = ':';
-            }
-            url_.path += '/';
-            url_.path += buffer;
-          }
-          buffer.clear();
-          if (c == '?') {
-            start_query(state);
-          } else if (c == '#') {
-            start_fragment(state);
-          }
-        } else {
-          // The rest of the segment in one go.
-          const std::ptrdiff_t end =
-              run_end(p, url_.is_special() ? kSpecialSegmentEnds : kSegmentEnds);
-          append_percent_encoded(buffer, input_.substr(p, end - p), EncodeSet::Path);
-          p = end - 1;
-        }
-        break;
-      }
-
-      case State::OpaquePath:
-        if (c == '?') {
-          start_query(state);
-        } else if (c == '#') {
-          start_fragment(state);
-        } else if (c == ' ') {
-          // A space just before the query or fragment is encoded, so that it
-          // is not lost should they be removed.
-          url_.path += (next_is('?') || next_is('#')) ? "%20" : " ";
-        } else if (c != kEof) {
-          const std::ptrdiff_t end = run_end(p, kOpaquePathStops);
-          append_percent_encoded(url_.path, input_.substr(p, end - p), EncodeSet::C0Control);
-          p = end - 1;
-        }
-        break;
-
-      case State::Query:
-        if (c == '#') {
-          start_fragment(state);
-        } else if (c != kEof) {
-          const std::ptrdiff_t end = run_end(p, kQueryEnds);
-          append_percent_encoded(*url_.query, input_.substr(p, end - p),
-                                 url_.is_special() ? EncodeSet::SpecialQuery : EncodeSet::Query);
-          p = end - 1;
-        }
-        break;
-
-      case State::Fragment:
-        if (c != kEof) {
-          append_percent_encoded(*url_.fragment, input_.substr(p), EncodeSet::Fragment);
-          p = n - 1;
-        }
-        break;
+      case State::PathStart: path_start_state(c); break;
+      case State::Path: path_state(c); break;
+      case State::OpaquePath: opaque_path_state(c); break;
+      case State::Query: query_state(c); break;
+      case State::Fragment: fragment_state(c); break;
     }
-
-    if (p >= n) break;
-    ++p;
+    if (p_ >= end()) break;
+    ++p_;
   }
   return Serializer::serialize(url_);
 }
 
+// Scheme.
+
+void Parser::scheme_start_state(int c) {
+  if (is_ascii_alpha(c)) {
+    buffer_ += ascii_lower(static_cast<char>(c));
+    state_ = State::Scheme;
+  } else {
+    reconsume(State::NoScheme);
+  }
+}
+
+void Parser::scheme_state(int c) {
+  if (is_ascii_alphanumeric(c) || c == '+' || c == '-' || c == '.') {
+    buffer_ += ascii_lower(static_cast<char>(c));
+  } else if (c == ':') {
+    set_scheme(std::move(buffer_));
+    buffer_.clear();
+    if (url_.is_file()) {
+      state_ = State::File;
+    } else if (url_.is_special() && base_ != nullptr && base_->scheme() == url_.scheme) {
+      state_ = State::SpecialRelativeOrAuthority;
+    } else if (url_.is_special()) {
+      state_ = State::SpecialAuthoritySlashes;
+    } else if (next_is('/')) {
+      skip_next(State::PathOrAuthority);
+    } else {
+      url_.opaque_path = true;
+      state_ = State::OpaquePath;
+    }
+  } else {
+    // Not a scheme after all: read the whole input again as relative.
+    buffer_.clear();
+    reread_from(0, State::NoScheme);
+  }
+}
+
+std::optional<ParseError> Parser::no_scheme_state(int c) {
+  if (base_ == nullptr) return ParseError::RelativeUrlWithoutBase;
+  if (!base_->cannot_be_a_base()) {
+    reconsume(base_is_file() ? State::File : State::Relative);
+    return std::nullopt;
+  }
+  // Against a base with an opaque path only a fragment can be resolved.
+  if (c != '#') return ParseError::RelativeUrlWithOpaqueBase;
+  set_scheme(std::string(base_->scheme()));
+  url_.path = std::string(base_->path());
+  url_.opaque_path = true;
+  url_.query = base_query();
+  start_fragment();
+  return std::nullopt;
+}
+
+// Relative references and the slashes before an authority.
+
+void Parser::special_relative_or_authority_state(int c) {
+  if (c == '/' && next_is('/')) {
+    skip_next(State::SpecialAuthorityIgnoreSlashes);
+  } else {
+    reconsume(State::Relative);
+  }
+}
+
+void Parser::path_or_authority_state(int c) {
+  if (c == '/') {
+    state_ = State::Authority;
+  } else {
+    reconsume(State::Path);
+  }
+}
+
+void Parser::relative_state(int c) {
+  set_scheme(std::string(base_->scheme()));
+  if (is_path_slash(c)) {
+    state_ = State::RelativeSlash;
+    return;
+  }
+  // No path of its own: the base's path, and its query unless one follows.
+  copy_base_authority();
+  url_.path = std::string(base_->path());
+  url_.query = base_query();
+  if (!start_query_or_fragment(c) && c != kEof) {
+    url_.query.reset();
+    shorten_path();
+    reconsume(State::Path);
+  }
+}
+
+void Parser::relative_slash_state(int c) {
+  if (url_.is_special() && (c == '/' || c == '\\')) {
+    state_ = State::SpecialAuthorityIgnoreSlashes;
+  } else if (c == '/') {
+    state_ = State::Authority;
+  } else {
+    copy_base_authority();
+    reconsume(State::Path);
+  }
+}
+
+void Parser::special_authority_slashes_state(int c) {
+  if (c == '/' && next_is('/')) {
+    skip_next(State::SpecialAuthorityIgnoreSlashes);
+  } else {
+    reconsume(State::SpecialAuthorityIgnoreSlashes);
+  }
+}
+
+void Parser::special_authority_ignore_slashes_state(int c) {
+  if (c != '/' && c != '\\') reconsume(State::Authority);
+}
+
+// Authority, host and port.
+
+std::optional<ParseError> Parser::authority_state(int c) {
+  if (c == '@') {
+    take_userinfo();
+  } else if (ends_authority(c)) {
+    if (at_sign_seen_ && buffer_.empty()) return ParseError::EmptyHost;
+    // Read the host again from its start.
+    reread_from(p_ - static_cast<std::ptrdiff_t>(buffer_.size()), State::Host);
+    buffer_.clear();
+  } else {
+    buffer_ += take_run(url_.is_special() ? kSpecialAuthorityEnds : kAuthorityEnds);
+  }
+  return std::nullopt;
+}
+
+// Everything up to the last "@" is user information: the buffer, read up to
+// an "@", joins it, after an encoded "@" when an earlier one was seen. Its
+// first ":" separates the username from the password.
+void Parser::take_userinfo() {
+  std::string* target = password_token_seen_ ? &url_.password : &url_.username;
+  if (at_sign_seen_) *target += "%40";
+  at_sign_seen_ = true;
+  for (char b : buffer_) {
+    if (b == ':' && !password_token_seen_) {
+      password_token_seen_ = true;
+      target = &url_.password;
+      continue;
+    }
+    append_percent_encoded(*target, static_cast<unsigned char>(b), EncodeSet::Userinfo);
+  }
+  buffer_.clear();
+}
+
+std::optional<ParseError> Parser::host_state(int c) {
+  if (c == ':' && !inside_brackets_) {
+    if (buffer_.empty()) return ParseError::EmptyHost;
+    if (auto error = take_host()) return error;
+    state_ = State::Port;
+  } else if (ends_authority(c)) {
+    if (url_.is_special() && buffer_.empty()) return ParseError::EmptyHost;
+    if (auto error = take_host()) return error;
+    reconsume(State::PathStart);
+  } else if (c == '[' || c == ']') {
+    inside_brackets_ = c == '[';
+    buffer_ += static_cast<char>(c);
+  } else {
+    buffer_ += take_run(url_.is_special() ? kSpecialHostStops : kHostStops);
+  }
+  return std::nullopt;
+}
+
+// Parses the buffer as the URL's host and empties it.
+std::optional<ParseError> Parser::take_host() {
+  if (auto error = parse_host(buffer_, !url_.is_special(), url_.host)) return error;
+  buffer_.clear();
+  return std::nullopt;
+}
+
+std::optional<ParseError> Parser::port_state(int c) {
+  if (is_ascii_digit(c)) {
+    buffer_ += static_cast<char>(c);
+    return std::nullopt;
+  }
+  if (!ends_authority(c)) return ParseError::InvalidPort;
+  if (!buffer_.empty()) {
+    const auto port = parse_port(buffer_);
+    if (!port) return ParseError::InvalidPort;
+    // The scheme's default port is left out.
+    if (url_.is_special() && url_.special->default_port == *port) {
+      url_.port.reset();
+    } else {
+      url_.port = *port;
+    }
+    buffer_.clear();
+  }
+  reconsume(State::PathStart);
+  return std::nullopt;
+}
+
+// File.
+
+void Parser::file_state(int c) {
+  set_scheme("file");
+  url_.host = Host::empty();
+  if (c == '/' || c == '\\') {
+    state_ = State::FileSlash;
+  } else if (!base_is_file()) {
+    reconsume(State::Path);
+  } else {
+    // No path of its own: the base's path, and its query unless one follows.
+    url_.host = base_host();
+    url_.path = std::string(base_->path());
+    url_.query = base_query();
+    if (!start_query_or_fragment(c) && c != kEof) {
+      url_.query.reset();
+      // A path that starts with a drive letter replaces the base's whole path.
+      if (!starts_with_windows_drive_letter(rest_of_input())) {
+        shorten_path();
+      } else {
+        url_.path.clear();
+      }
+      reconsume(State::Path);
+    }
+  }
+}
+
+void Parser::file_slash_state(int c) {
+  if (c == '/' || c == '\\') {
+    state_ = State::FileHost;
+    return;
+  }
+  if (base_is_file()) {
+    // A path from the root keeps the base's host, and its drive letter
+    // unless the path brings one of its own.
+    url_.host = base_host();
+    const std::string_view base_drive = first_segment(base_->path());
+    if (!starts_with_windows_drive_letter(rest_of_input()) &&
+        is_normalized_windows_drive_letter(base_drive)) {
+      url_.path += '/';
+      url_.path += base_drive;
+    }
+  }
+  reconsume(State::Path);
+}
+
+std::optional<ParseError> Parser::file_host_state(int c) {
+  if (!ends_authority(c)) {
+    buffer_ += static_cast<char>(c);
+    return std::nullopt;
+  }
+  if (is_windows_drive_letter(buffer_)) {
+    // "file://C:/": the drive letter stays in the buffer and becomes the
+    // first path segment.
+    reconsume(State::Path);
+    return std::nullopt;
+  }
+  if (buffer_.empty()) {
+    url_.host = Host::empty();
+  } else {
+    if (auto error = take_host()) return error;
+    // "localhost" is this machine, which a file URL writes as the empty host.
+    if (url_.host.kind == HostKind::Domain && url_.host.text == "localhost") {
+      url_.host = Host::empty();
+    }
+  }
+  reconsume(State::PathStart);
+  return std::nullopt;
+}
+
+// Path, query and fragment.
+
+void Parser::path_start_state(int c) {
+  // A non-special URL may have no path: "?", "#" or the end follow the host.
+  if (!url_.is_special() && (c == kEof || start_query_or_fragment(c))) return;
+  // A slash starts the path; any other byte is the first of its first segment.
+  if (is_path_slash(c)) {
+    state_ = State::Path;
+  } else {
+    reconsume(State::Path);
+  }
+}
+
+void Parser::path_state(int c) {
+  if (!ends_authority(c)) {
+    // The rest of the segment in one go.
+    const ByteSet& ends = url_.is_special() ? kSpecialSegmentEnds : kSegmentEnds;
+    append_percent_encoded(buffer_, take_run(ends), EncodeSet::Path);
+    return;
+  }
+  end_segment(is_path_slash(c));
+  start_query_or_fragment(c);
+}
+
+// Adds the segment in the buffer to the path and empties the buffer. ".."
+// removes the last segment and "." adds none; when either is the last
+// segment (`more_segments` false), an empty segment takes its place, so
+// that "/a/b/.." is "/a/".
+void Parser::end_segment(bool more_segments) {
+  if (is_double_dot_segment(buffer_)) {
+    shorten_path();
+    if (!more_segments) url_.path += '/';
+  } else if (is_single_dot_segment(buffer_)) {
+    if (!more_segments) url_.path += '/';
+  } else {
+    // A file URL's drive letter is written with ":" ("C|" becomes "C:").
+    if (url_.is_file() && url_.path.empty() && is_windows_drive_letter(buffer_)) buffer_[1] = ':';
+    url_.path += '/';
+    url_.path += buffer_;
+  }
+  buffer_.clear();
+}
+
+void Parser::opaque_path_state(int c) {
+  if (start_query_or_fragment(c)) return;
+  if (c == ' ') {
+    // A space just before the query or fragment is encoded, so that it is
+    // not lost should they be removed.
+    url_.path += (next_is('?') || next_is('#')) ? "%20" : " ";
+  } else if (c != kEof) {
+    append_percent_encoded(url_.path, take_run(kOpaquePathStops), EncodeSet::C0Control);
+  }
+}
+
+void Parser::query_state(int c) {
+  if (c == '#') {
+    start_fragment();
+  } else if (c != kEof) {
+    append_percent_encoded(*url_.query, take_run(kQueryEnds),
+                           url_.is_special() ? EncodeSet::SpecialQuery : EncodeSet::Query);
+  }
+}
+
+void Parser::fragment_state(int c) {
+  if (c != kEof) append_percent_encoded(*url_.fragment, take_rest(), EncodeSet::Fragment);
+}
+
 bool is_tab_or_newline(char c) { return c == '\t' || c == '\n' || c == '\r'; }
+
+// True when `input` holds a tab or a line break. Nearly no input does, so
+// this looks at every byte without a branch per byte, which lets the
+// compiler test many bytes at once.
+bool has_tab_or_newline(std::string_view input) {
+  unsigned found = 0;
+  for (char c : input) found |= static_cast<unsigned>(is_tab_or_newline(c));
+  return found != 0;
+}
 
 }  // namespace
 }  // namespace tarlix::url::detail
@@ -634,9 +747,7 @@ ParseResult parse(std::string_view input, const Url* base) {
   input = text::trim(input, text::kC0ControlOrSpace);
   // Tabs and line breaks anywhere are dropped.
   std::string cleaned;
-  bool has_tab_or_newline = false;
-  for (char c : input) has_tab_or_newline = has_tab_or_newline || is_tab_or_newline(c);
-  if (has_tab_or_newline) {
+  if (has_tab_or_newline(input)) {
     cleaned.reserve(input.size());
     for (char c : input) {
       if (!is_tab_or_newline(c)) cleaned += c;
