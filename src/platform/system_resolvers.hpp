@@ -13,6 +13,8 @@ namespace tarlix::platform {
 struct SystemResolver {
   std::string source;  ///< the file ("/etc/resolv.conf") or the network adapter's name
   IpAddress address;
+
+  friend bool operator==(const SystemResolver&, const SystemResolver&) = default;
 };
 
 /// The system's resolvers, in the order the system lists them.
