@@ -10,7 +10,7 @@ namespace {
 std::vector<std::size_t> label_offsets(const std::string& wire) {
   std::vector<std::size_t> offsets;
   for (std::size_t at = 0; at < wire.size() && wire[at] != '\0';
-       at += 1 + static_cast<unsigned char>(wire[at])) {
+       at += std::size_t{1} + static_cast<unsigned char>(wire[at])) {
     offsets.push_back(at);
   }
   return offsets;
@@ -110,7 +110,7 @@ bool Name::is_within(const Name& zone) const {
 
 Name Name::parent() const {
   if (is_root()) return *this;
-  return from_wire(wire_.substr(1 + static_cast<unsigned char>(wire_[0])));
+  return from_wire(wire_.substr(std::size_t{1} + static_cast<unsigned char>(wire_[0])));
 }
 
 // Length bytes are at most 63, below every letter, so the whole wire form

@@ -48,7 +48,9 @@ TEST(NameFromText, ReadsLabelsEscapesAndLimits) {
     SCOPED_TRACE(test.what);
     const auto name = Name::from_text(test.text);
     ASSERT_EQ(name.has_value(), test.wire.has_value());
-    if (name) EXPECT_EQ(name->wire(), *test.wire);
+    if (name) {
+      EXPECT_EQ(name->wire(), *test.wire);
+    }
   }
 }
 

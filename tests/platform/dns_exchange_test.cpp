@@ -24,7 +24,9 @@ const std::string kWwwExampleCom = "03 777777 07 6578616d706c65 03 636f6d 00";
 // The length of the question section of a query (one question from byte 12).
 std::size_t question_end(const std::string& query) {
   std::size_t at = 12;
-  while (at < query.size() && query[at] != '\0') at += 1 + static_cast<std::uint8_t>(query[at]);
+  while (at < query.size() && query[at] != '\0') {
+    at += std::size_t{1} + static_cast<std::uint8_t>(query[at]);
+  }
   return at + 1 + 4;
 }
 
@@ -157,8 +159,12 @@ TEST_P(DnsExchangeUdp, FailsAtOnceOnAClosedPort) {
   EXPECT_LT(Clock::now(), request.deadline);
 }
 
+std::string family_name(const ::testing::TestParamInfo<Loopback>& family) {
+  return family.param == Loopback::V4 ? "IPv4" : "IPv6";
+}
+
 INSTANTIATE_TEST_SUITE_P(Loopback, DnsExchangeUdp, ::testing::Values(Loopback::V4, Loopback::V6),
-                         [](const auto& info) { return info.param == Loopback::V4 ? "IPv4" : "IPv6"; });
+                         family_name);
 
 std::string framed(const std::string& message) {
   std::string out;

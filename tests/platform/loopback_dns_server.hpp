@@ -116,8 +116,8 @@ class LoopbackDnsServer {
       if (n <= 0) break;
       received.append(chunk, static_cast<std::size_t>(n));
       if (received.size() >= 2) {
-        wanted = 2 + (static_cast<std::uint8_t>(received[0]) << 8 |
-                      static_cast<std::uint8_t>(received[1]));
+        wanted = 2 + static_cast<std::size_t>(static_cast<std::uint8_t>(received[0]) << 8 |
+                                              static_cast<std::uint8_t>(received[1]));
       }
     }
     if (received.size() >= wanted && tcp_handler_) {
