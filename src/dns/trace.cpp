@@ -80,7 +80,8 @@ Zone root_zone() {
 // Why the servers of a zone failed, tallied over its attempts.
 struct Failures {
   std::size_t lame = 0;
-  std::size_t other = 0;  // timeouts, network errors, error codes
+  std::size_t silent = 0;  // no answer: timeouts, network errors
+  std::size_t errors = 0;  // error codes
   // A server name whose lookup could not even begin, which tells more than
   // the tallies: a loop of delegations, or lookups nested too deep.
   std::optional<std::string> lookup_problem;
@@ -219,13 +220,13 @@ class Walker {
         std::optional<Reply> reply = ask(zone, server, server.addresses[zone.address], name, type);
         if (stop_) return std::nullopt;
         if (!reply) {
-          ++failures.other;
+          ++failures.silent;
         } else if (reply->kind != Reply::Kind::Unusable) {
           return reply;
         } else if (reply->lame) {
           ++failures.lame;
         } else {
-          ++failures.other;
+          ++failures.errors;
         }
       }
     }
@@ -236,9 +237,10 @@ class Walker {
   std::string describe_failures(const Zone& zone, const Failures& failures) const {
     const std::string name = zone.name.text();
     if (failures.lookup_problem) return *failures.lookup_problem;
-    if (failures.lame > 0 && failures.other == 0) return name + "的服务器均为跛脚委派";
-    if (zone.name.is_root() && failures.lame == 0) return "无法连接任何根服务器";
-    if (failures.lame == 0) return name + "的所有服务器均无应答";
+    const bool all_silent = failures.lame == 0 && failures.errors == 0;
+    if (zone.name.is_root() && all_silent) return "无法连接任何根服务器";
+    if (all_silent) return name + "的所有服务器均无应答";
+    if (failures.silent == 0 && failures.errors == 0) return name + "的服务器均为跛脚委派";
     return name + "的所有服务器均无可用应答";
   }
 

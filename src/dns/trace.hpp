@@ -70,10 +70,15 @@ DnsTrace trace_delegation(std::string_view name);
 /// Each query waits at most kQueryTimeLimit, the whole walk at most
 /// kWalkTimeLimit from its first reading of `clock`; the walk waits for
 /// nothing but the answers. Cannot fail: a walk that stops early says where
-/// and why in `stop` ("无法连接任何根服务器", "{zone}的所有服务器均无应答",
-/// "{zone}的服务器均为跛脚委派", "委派循环：…", "CNAME链超过8层",
-/// "CNAME循环", "查询超过10秒", "查询次数超过64次", "不是域名：{name}", "IP地址无需查询委派", "名称服务器的查找嵌套超过4层").
-/// Logs nothing.
+/// and why in `stop`:
+///   "无法连接任何根服务器"           no root address answered at all;
+///   "{zone}的所有服务器均无应答"      no server of the zone answered;
+///   "{zone}的服务器均为跛脚委派"      every server of the zone answered lame;
+///   "{zone}的所有服务器均无可用应答"  each answered with an error code or lame;
+///   "委派循环：查找{server}的地址需要它自己", "名称服务器的查找嵌套超过4层",
+///   "CNAME循环", "CNAME链超过8层", "查询超过10秒", "查询次数超过64次",
+///   "IP地址无需查询委派" (an address, not a name), "不是域名：{name}".
+/// Each hop says in `failure` why its server did not serve. Logs nothing.
 DnsTrace trace_delegation(std::string_view name, const DnsExchange& exchange,
                           const MonotonicClock& clock);
 

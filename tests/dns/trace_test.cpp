@@ -334,6 +334,35 @@ TEST_F(Walk, StopsAtALameDelegation) {
   EXPECT_EQ(trace.name_servers.size(), 2u);
 }
 
+TEST_F(Walk, SaysWhyEveryServerOfAZoneFailed) {
+  struct Case {
+    const char* what;
+    std::optional<Message> first;  // nullopt: unreachable
+    std::optional<Message> second;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"no answer from either", std::nullopt, std::nullopt, "example.com的所有服务器均无应答"},
+      {"an error code and no answer", response(false, dnswire::kRcodeServFail), std::nullopt,
+       "example.com的所有服务器均无可用应答"},
+      {"an error code and a lame answer", response(false, dnswire::kRcodeRefused), response(false),
+       "example.com的所有服务器均无可用应答"},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.what);
+    network_ = FakeNetwork();
+    SetUp();
+    if (test.first) network_.serve(format_ip(kExampleCom1), always(*test.first));
+    if (test.second) network_.serve(format_ip(kExampleCom2), always(*test.second));
+    const DnsTrace trace = network_.trace("www.example.com");
+    EXPECT_EQ(trace.outcome, DnsTraceOutcome::Stopped);
+    ASSERT_TRUE(trace.stop.has_value());
+    EXPECT_EQ(trace.stop->zone, "example.com");
+    EXPECT_EQ(trace.stop->reason, test.reason);
+    EXPECT_EQ(trace.hops.size(), 4u);
+  }
+}
+
 TEST_F(Walk, StopsAtAReferralLoopOfServersWithoutGlue) {
   // example.com is served by ns.example.net and example.net by
   // ns.example.com, neither with glue.
