@@ -50,7 +50,9 @@ NativeSocket open_socket(int family, int type) {
   const NativeSocket socket = ::socket(family, type, 0);
   if (socket == kInvalidSocket) return socket;
   u_long non_blocking = 1;
-  ioctlsocket(socket, FIONBIO, &non_blocking);
+  // The header defines FIONBIO as an unsigned value beyond the range of the
+  // parameter, whose bits are what counts.
+  ioctlsocket(socket, static_cast<long>(FIONBIO), &non_blocking);
   return socket;
 }
 
