@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/duration.hpp"
+#include "records/certificate_info.hpp"
 
 namespace tarlix {
 
@@ -30,6 +31,9 @@ struct PhaseTimings {
 struct TlsSession {
   std::string version;  ///< e.g. "TLSv1.3"
   std::string cipher;   ///< e.g. "TLS_AES_256_GCM_SHA384"
+  /// The certificate the server presented; absent when the transport could
+  /// not read it.
+  std::optional<CertificateInfo> certificate = std::nullopt;
 };
 
 /// The connection one exchange ran on.

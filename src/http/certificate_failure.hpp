@@ -1,0 +1,44 @@
+// Why a server's certificate failed verification, in words a site owner can
+// act on: which check failed and the certificate's facts behind it.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "records/certificate_info.hpp"
+
+namespace tarlix::http {
+
+/// The kinds of certificate verification failure that get a cause of their
+/// own.
+enum class CertificateProblem : std::uint8_t {
+  Expired,        ///< the check time is after the certificate's validity
+  NotYetValid,    ///< the check time is before it
+  SelfSigned,     ///< the server's certificate signs itself and is not trusted
+  UnknownIssuer,  ///< no trusted authority issued the chain
+  NameMismatch,   ///< the certificate does not name the host asked for
+};
+
+/// The cause text for `problem`. `certificate` is the one the failure is
+/// about (the server's own, or the certificate of the chain that expired),
+/// nullptr when it could not be read; `host` is the host asked for, as the
+/// URL names it; day counts are whole days between `check_time` and the
+/// certificate's date, rounded down. With the facts at hand:
+///   Expired        "certificate expired on 2026-12-01T00:00:00Z (12 days ago)"
+///   NotYetValid    "certificate is not valid until 2030-01-01T00:00:00Z (in 3 days)"
+///   SelfSigned     "self-signed certificate CN=self.test is not trusted"
+///   UnknownIssuer  "issuer CN=Example CA,O=Example is not trusted"
+///   NameMismatch   "certificate is for www.example.com, example.com; not for 127.0.0.2"
+/// Less than a day is "less than a day ago" and "in less than a day"; one
+/// day is "1 day". A certificate without alternative names is named by its
+/// subject: "certificate is for CN=legacy.test (no alternative names); not
+/// for …". Without the facts: "certificate has expired", "certificate is
+/// not yet valid", "self-signed certificate is not trusted", "certificate
+/// issuer is not trusted", "certificate is not for …". Cannot fail.
+std::string certificate_problem_cause(CertificateProblem problem,
+                                      const CertificateInfo* certificate, std::string_view host,
+                                      std::chrono::system_clock::time_point check_time);
+
+}  // namespace tarlix::http

@@ -1,0 +1,202 @@
+#include "http/certificate_openssl.hpp"
+
+#include <openssl/bio.h>
+#include <openssl/core_names.h>
+#include <openssl/ec.h>
+#include <openssl/evp.h>
+#include <openssl/objects.h>
+#include <openssl/x509v3.h>
+
+#include <fmt/format.h>
+
+#include <array>
+#include <cstdint>
+#include <ctime>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "http/certificate_text.hpp"
+#include "text/hex.hpp"
+
+namespace tarlix::http {
+namespace {
+
+struct BioFree {
+  void operator()(BIO* bio) const { BIO_free(bio); }
+};
+struct GeneralNamesFree {
+  void operator()(GENERAL_NAMES* names) const { GENERAL_NAMES_free(names); }
+};
+
+std::span<const std::uint8_t> bytes_of(const ASN1_STRING* string) {
+  return {ASN1_STRING_get0_data(string), static_cast<std::size_t>(ASN1_STRING_length(string))};
+}
+
+// RFC 4514: the most specific RDN first, "," between RDNs and "+" inside
+// one, the special characters escaped with "\", control characters as \XX,
+// a value of an attribute type without a name as #hex of its DER. Other
+// characters stay UTF-8 (the default RFC 2253 form would write them as \XX).
+std::optional<std::string> name_text(const X509_NAME* name) {
+  if (name == nullptr) return std::nullopt;
+  std::unique_ptr<BIO, BioFree> bio(BIO_new(BIO_s_mem()));
+  if (!bio) return std::nullopt;
+  constexpr unsigned long kFlags = XN_FLAG_RFC2253 & ~ASN1_STRFLGS_ESC_MSB;
+  if (X509_NAME_print_ex(bio.get(), name, 0, kFlags) < 0) return std::nullopt;
+  char* data = nullptr;
+  const long size = BIO_get_mem_data(bio.get(), &data);
+  if (size < 0) return std::nullopt;
+  return std::string(data, static_cast<std::size_t>(size));
+}
+
+// The DNS names and IP addresses; an empty list when there is no such
+// extension, nullopt when it cannot be decoded or appears twice.
+std::optional<std::vector<std::string>> alternative_names(const X509& certificate) {
+  int critical = 0;
+  std::unique_ptr<GENERAL_NAMES, GeneralNamesFree> names(static_cast<GENERAL_NAMES*>(
+      X509_get_ext_d2i(&certificate, NID_subject_alt_name, &critical, nullptr)));
+  if (!names) {
+    if (critical == -1) return std::vector<std::string>{};  // no such extension
+    return std::nullopt;
+  }
+  std::vector<std::string> out;
+  for (int i = 0; i < sk_GENERAL_NAME_num(names.get()); ++i) {
+    int type = 0;
+    const void* value = GENERAL_NAME_get0_value(sk_GENERAL_NAME_value(names.get(), i), &type);
+    const auto* string = static_cast<const ASN1_STRING*>(value);
+    if (type == GEN_DNS) {
+      const auto bytes = bytes_of(string);
+      out.emplace_back(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    } else if (type == GEN_IPADD) {
+      if (std::optional<std::string> address = alt_name_address(bytes_of(string))) {
+        out.push_back(std::move(*address));
+      }
+    }
+  }
+  return out;
+}
+
+std::string serial_text(const ASN1_INTEGER* serial) {
+  std::string text = ASN1_STRING_type(serial) == V_ASN1_NEG_INTEGER ? "-" : "";
+  text += serial_hex(bytes_of(serial));
+  return text;
+}
+
+std::optional<std::chrono::sys_seconds> time_point(const ASN1_TIME* time) {
+  std::tm parts{};
+  if (time == nullptr || ASN1_TIME_to_tm(time, &parts) != 1) return std::nullopt;
+  const std::chrono::year_month_day date{
+      std::chrono::year(parts.tm_year + 1900),
+      std::chrono::month(static_cast<unsigned>(parts.tm_mon + 1)),
+      std::chrono::day(static_cast<unsigned>(parts.tm_mday))};
+  if (!date.ok()) return std::nullopt;
+  return std::chrono::sys_days(date) + std::chrono::hours(parts.tm_hour) +
+         std::chrono::minutes(parts.tm_min) + std::chrono::seconds(parts.tm_sec);
+}
+
+// "EC P-256" for the NIST curves, else "EC" and OpenSSL's name of the curve.
+std::string ec_key_text(const EVP_PKEY* key) {
+  std::array<char, 80> group{};
+  std::size_t length = 0;
+  if (EVP_PKEY_get_utf8_string_param(key, OSSL_PKEY_PARAM_GROUP_NAME, group.data(), group.size(),
+                                     &length) != 1) {
+    return fmt::format("EC {}", EVP_PKEY_get_bits(key));  // explicit curve parameters
+  }
+  const char* nist = EC_curve_nid2nist(OBJ_sn2nid(group.data()));
+  return fmt::format("EC {}", nist != nullptr ? nist : group.data());
+}
+
+std::optional<std::string> public_key_text(const X509& certificate) {
+  const EVP_PKEY* key = X509_get0_pubkey(&certificate);
+  if (key == nullptr) return std::nullopt;
+  const int type = EVP_PKEY_get_base_id(key);
+  switch (type) {
+    case EVP_PKEY_RSA:
+      return fmt::format("RSA {}", EVP_PKEY_get_bits(key));
+    case EVP_PKEY_RSA_PSS:
+      return fmt::format("RSA-PSS {}", EVP_PKEY_get_bits(key));
+    case EVP_PKEY_DSA:
+      return fmt::format("DSA {}", EVP_PKEY_get_bits(key));
+    case EVP_PKEY_EC:
+      return ec_key_text(key);
+    case EVP_PKEY_ED25519:
+      return "Ed25519";
+    case EVP_PKEY_ED448:
+      return "Ed448";
+    default:
+      break;
+  }
+  const char* name = OBJ_nid2sn(type);
+  if (name == nullptr) return std::nullopt;
+  const int bits = EVP_PKEY_get_bits(key);
+  return bits > 0 ? fmt::format("{} {}", name, bits) : std::string(name);
+}
+
+// The name OpenSSL prints for the algorithm, or its dotted OID.
+std::optional<std::string> signature_algorithm_text(const X509& certificate) {
+  const X509_ALGOR* algorithm = nullptr;
+  X509_get0_signature(nullptr, &algorithm, &certificate);
+  const ASN1_OBJECT* oid = nullptr;
+  if (algorithm == nullptr) return std::nullopt;
+  X509_ALGOR_get0(&oid, nullptr, nullptr, algorithm);
+  if (oid == nullptr) return std::nullopt;
+  const int length = OBJ_obj2txt(nullptr, 0, oid, 0);
+  if (length <= 0) return std::nullopt;
+  std::string text(static_cast<std::size_t>(length) + 1, '\0');
+  OBJ_obj2txt(text.data(), length + 1, oid, 0);
+  text.resize(static_cast<std::size_t>(length));
+  return text;
+}
+
+std::optional<std::string> sha256_fingerprint(const X509& certificate) {
+  std::array<std::uint8_t, EVP_MAX_MD_SIZE> digest{};
+  unsigned size = 0;
+  if (X509_digest(&certificate, EVP_sha256(), digest.data(), &size) != 1) return std::nullopt;
+  return text::upper_hex(std::span(digest).first(size), ":");
+}
+
+}  // namespace
+
+CertificateInfo read_certificate(const X509& certificate, const STACK_OF(X509) * sent) {
+  CertificateInfo info;
+  info.subject = name_text(X509_get_subject_name(&certificate));
+  info.issuer = name_text(X509_get_issuer_name(&certificate));
+  info.subject_alt_names = alternative_names(certificate);
+  if (const ASN1_INTEGER* serial = X509_get0_serialNumber(&certificate)) {
+    info.serial = serial_text(serial);
+  }
+  info.not_before = time_point(X509_get0_notBefore(&certificate));
+  info.not_after = time_point(X509_get0_notAfter(&certificate));
+  info.public_key = public_key_text(certificate);
+  info.signature_algorithm = signature_algorithm_text(certificate);
+  info.sha256_fingerprint = sha256_fingerprint(certificate);
+  if (sent != nullptr && sk_X509_num(sent) > 0) {
+    info.chain_length = static_cast<std::size_t>(sk_X509_num(sent));
+  }
+  return info;
+}
+
+std::optional<CertificateProblem> certificate_problem_from_openssl(long verify_result) {
+  switch (verify_result) {
+    case X509_V_ERR_CERT_HAS_EXPIRED:
+      return CertificateProblem::Expired;
+    case X509_V_ERR_CERT_NOT_YET_VALID:
+      return CertificateProblem::NotYetValid;
+    case X509_V_ERR_DEPTH_ZERO_SELF_SIGNED_CERT:
+      return CertificateProblem::SelfSigned;
+    case X509_V_ERR_SELF_SIGNED_CERT_IN_CHAIN:
+    case X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT:
+    case X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT_LOCALLY:
+    case X509_V_ERR_UNABLE_TO_VERIFY_LEAF_SIGNATURE:
+    case X509_V_ERR_CERT_UNTRUSTED:
+      return CertificateProblem::UnknownIssuer;
+    case X509_V_ERR_HOSTNAME_MISMATCH:
+    case X509_V_ERR_IP_ADDRESS_MISMATCH:
+      return CertificateProblem::NameMismatch;
+    default:
+      return std::nullopt;
+  }
+}
+
+}  // namespace tarlix::http

@@ -1,0 +1,83 @@
+// The causes of a certificate failure: which check failed, with the dates,
+// names and day counts of the certificate behind it.
+#include "http/certificate_failure.hpp"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+namespace tarlix::http {
+namespace {
+
+using namespace std::chrono;
+using namespace std::chrono_literals;
+
+CertificateInfo example_certificate() {
+  CertificateInfo certificate;
+  certificate.subject = "CN=www.example.com";
+  certificate.issuer = "CN=Example CA,O=Example";
+  certificate.subject_alt_names = std::vector<std::string>{"www.example.com", "example.com"};
+  certificate.not_before = sys_days{2026y / 1 / 1};
+  certificate.not_after = sys_days{2026y / 12 / 1};
+  return certificate;
+}
+
+TEST(CertificateProblemCause, SaysWhichCheckFailedWithTheCertificatesFacts) {
+  const CertificateInfo full = example_certificate();
+  CertificateInfo without_alt_names = full;
+  without_alt_names.subject_alt_names = std::vector<std::string>{};
+  CertificateInfo far_future = full;
+  far_future.not_before = sys_days{9999y / 12 / 31};
+  const CertificateInfo blank;
+
+  struct Case {
+    CertificateProblem problem;
+    const CertificateInfo* certificate;
+    const char* host;
+    system_clock::time_point check;
+    const char* expected;
+  };
+  const sys_days dec13{2026y / 12 / 13};
+  const Case cases[] = {
+      {CertificateProblem::Expired, &full, "www.example.com", dec13 + 10h,
+       "certificate expired on 2026-12-01T00:00:00Z (12 days ago)"},
+      {CertificateProblem::Expired, &full, "www.example.com", sys_days{2026y / 12 / 2},
+       "certificate expired on 2026-12-01T00:00:00Z (1 day ago)"},
+      {CertificateProblem::Expired, &full, "www.example.com", sys_days{2026y / 12 / 1} + 5h,
+       "certificate expired on 2026-12-01T00:00:00Z (less than a day ago)"},
+      // The verifier's clock was ahead of the check time: no count.
+      {CertificateProblem::Expired, &full, "www.example.com", sys_days{2026y / 11 / 30},
+       "certificate expired on 2026-12-01T00:00:00Z"},
+      {CertificateProblem::Expired, &blank, "www.example.com", dec13, "certificate has expired"},
+      {CertificateProblem::Expired, nullptr, "www.example.com", dec13, "certificate has expired"},
+      {CertificateProblem::NotYetValid, &full, "www.example.com", sys_days{2025y / 12 / 29},
+       "certificate is not valid until 2026-01-01T00:00:00Z (in 3 days)"},
+      {CertificateProblem::NotYetValid, &full, "www.example.com",
+       sys_days{2025y / 12 / 31} + 12h,
+       "certificate is not valid until 2026-01-01T00:00:00Z (in less than a day)"},
+      {CertificateProblem::NotYetValid, &far_future, "www.example.com", dec13,
+       "certificate is not valid until 9999-12-31T00:00:00Z (in 2912096 days)"},
+      {CertificateProblem::NotYetValid, nullptr, "www.example.com", dec13,
+       "certificate is not yet valid"},
+      {CertificateProblem::SelfSigned, &full, "www.example.com", dec13,
+       "self-signed certificate CN=www.example.com is not trusted"},
+      {CertificateProblem::SelfSigned, nullptr, "www.example.com", dec13,
+       "self-signed certificate is not trusted"},
+      {CertificateProblem::UnknownIssuer, &full, "www.example.com", dec13,
+       "issuer CN=Example CA,O=Example is not trusted"},
+      {CertificateProblem::UnknownIssuer, &blank, "www.example.com", dec13,
+       "certificate issuer is not trusted"},
+      {CertificateProblem::NameMismatch, &full, "127.0.0.2", dec13,
+       "certificate is for www.example.com, example.com; not for 127.0.0.2"},
+      {CertificateProblem::NameMismatch, &without_alt_names, "other.test", dec13,
+       "certificate is for CN=www.example.com (no alternative names); not for other.test"},
+      {CertificateProblem::NameMismatch, nullptr, "other.test", dec13,
+       "certificate is not for other.test"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(certificate_problem_cause(c.problem, c.certificate, c.host, c.check), c.expected);
+  }
+}
+
+}  // namespace
+}  // namespace tarlix::http
