@@ -7,6 +7,7 @@
 #include <cerrno>
 
 #include "platform/socket_address.hpp"
+#include "platform/sockets_library.hpp"
 #include "platform/system_error.hpp"
 
 #ifdef _WIN32
@@ -30,39 +31,11 @@ using AddrinfoList = std::unique_ptr<addrinfo, AddrinfoDeleter>;
 
 #ifdef _WIN32
 
-// Windows Sockets must be started before the first call and is started once
-// for the whole process; it is shut down when the process exits.
-class SocketsLibrary {
- public:
-  SocketsLibrary() {
-    WSADATA data;
-    status_ = WSAStartup(MAKEWORD(2, 2), &data);
-  }
-  ~SocketsLibrary() {
-    if (status_ == 0) WSACleanup();
-  }
-  SocketsLibrary(const SocketsLibrary&) = delete;
-  SocketsLibrary& operator=(const SocketsLibrary&) = delete;
-
-  int status() const { return status_; }
-
- private:
-  int status_ = 0;
-};
-
-int start_sockets_once() {
-  static const SocketsLibrary library;
-  return library.status();
-}
-
 // The system's description of a resolver failure; Windows reports every
 // reason through the error code itself.
 Error resolver_error(int code, int /*saved_errno*/ = 0) { return Error(system_error_text(code)); }
 
 #else
-
-// Other systems need no start-up.
-int start_sockets_once() { return 0; }
 
 // The resolver's own description of a getaddrinfo failure. A system error
 // carries its reason in errno, which is added to the otherwise bare text.

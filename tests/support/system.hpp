@@ -129,6 +129,34 @@ inline constexpr SocketHandle kNoSocket = -1;
 /// and that is stored in `port`; kNoSocket when one cannot be made.
 SocketHandle listen_on_loopback(std::uint16_t& port);
 
+/// The loopback address of one family: 127.0.0.1 or ::1.
+enum class Loopback : bool { V4, V6 };
+
+/// A new TCP socket listening on the loopback address of `family`, on
+/// `port`, or where `port` is 0 on one that the system chooses, stored in
+/// `port`; kNoSocket when one cannot be made (a port in use, no IPv6).
+SocketHandle listen_on_loopback(std::uint16_t& port, Loopback family);
+
+/// A new UDP socket bound to the loopback address of `family`, on `port`
+/// or (0) on one that the system chooses, stored in `port`; kNoSocket when
+/// one cannot be made.
+SocketHandle bind_udp_on_loopback(std::uint16_t& port, Loopback family);
+
+/// The sender of a datagram, kept to answer it.
+struct DatagramPeer {
+  std::array<std::uint8_t, 128> address{};  ///< the system's socket address record
+  int size = 0;
+};
+
+/// Receives one datagram into `buffer`: its size (cut to `size`), or -1.
+long receive_datagram(SocketHandle socket, char* buffer, std::size_t size, DatagramPeer& from);
+
+/// Sends `data` as one datagram to `to`; false when the system refuses.
+bool send_datagram(SocketHandle socket, std::string_view data, const DatagramPeer& to);
+
+/// The port of a datagram's sender.
+std::uint16_t peer_port(const DatagramPeer& peer);
+
 /// The next connection to `listener`; kNoSocket once the listener is shut
 /// down or closed.
 SocketHandle accept_connection(SocketHandle listener);

@@ -1,6 +1,7 @@
 // The tests' system calls on POSIX systems.
 #include "support/system.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -92,21 +93,85 @@ std::optional<std::array<std::uint8_t, 16>> system_ipv6_bytes(const char* text) 
   return bytes;
 }
 
-SocketHandle listen_on_loopback(std::uint16_t& port) {
-  const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (listener < 0) return kNoSocket;
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t size = sizeof address;
-  if (::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-      ::listen(listener, 8) != 0 ||
-      ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
-    ::close(listener);
-    return kNoSocket;
+namespace {
+
+// The loopback address of `family` on `port`.
+sockaddr_storage loopback_address(Loopback family, std::uint16_t port, socklen_t& size) {
+  sockaddr_storage storage{};
+  if (family == Loopback::V4) {
+    auto* in4 = reinterpret_cast<sockaddr_in*>(&storage);
+    in4->sin_family = AF_INET;
+    in4->sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    in4->sin_port = htons(port);
+    size = sizeof(sockaddr_in);
+  } else {
+    auto* in6 = reinterpret_cast<sockaddr_in6*>(&storage);
+    in6->sin6_family = AF_INET6;
+    in6->sin6_addr = in6addr_loopback;
+    in6->sin6_port = htons(port);
+    size = sizeof(sockaddr_in6);
   }
-  port = ntohs(address.sin_port);
-  return listener;
+  return storage;
+}
+
+std::uint16_t port_of(const sockaddr_storage& storage) {
+  return storage.ss_family == AF_INET
+             ? ntohs(reinterpret_cast<const sockaddr_in*>(&storage)->sin_port)
+             : ntohs(reinterpret_cast<const sockaddr_in6*>(&storage)->sin6_port);
+}
+
+// A socket of `type` bound to the loopback address of `family` on `port`.
+int bound_socket(int type, std::uint16_t& port, Loopback family) {
+  const int domain = family == Loopback::V4 ? AF_INET : AF_INET6;
+  const int socket = ::socket(domain, type | SOCK_CLOEXEC, 0);
+  if (socket < 0) return -1;
+  socklen_t size = 0;
+  sockaddr_storage address = loopback_address(family, port, size);
+  if (::bind(socket, reinterpret_cast<sockaddr*>(&address), size) != 0 ||
+      (type == SOCK_STREAM && ::listen(socket, 8) != 0) ||
+      ::getsockname(socket, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
+    ::close(socket);
+    return -1;
+  }
+  port = port_of(address);
+  return socket;
+}
+
+}  // namespace
+
+SocketHandle listen_on_loopback(std::uint16_t& port) {
+  port = 0;
+  return listen_on_loopback(port, Loopback::V4);
+}
+
+SocketHandle listen_on_loopback(std::uint16_t& port, Loopback family) {
+  const int socket = bound_socket(SOCK_STREAM, port, family);
+  return socket < 0 ? kNoSocket : socket;
+}
+
+SocketHandle bind_udp_on_loopback(std::uint16_t& port, Loopback family) {
+  const int socket = bound_socket(SOCK_DGRAM, port, family);
+  return socket < 0 ? kNoSocket : socket;
+}
+
+long receive_datagram(SocketHandle socket, char* buffer, std::size_t size, DatagramPeer& from) {
+  socklen_t length = sizeof from.address;
+  const ssize_t n = ::recvfrom(static_cast<int>(socket), buffer, size, 0,
+                               reinterpret_cast<sockaddr*>(from.address.data()), &length);
+  from.size = static_cast<int>(length);
+  return static_cast<long>(n);
+}
+
+bool send_datagram(SocketHandle socket, std::string_view data, const DatagramPeer& to) {
+  return ::sendto(static_cast<int>(socket), data.data(), data.size(), 0,
+                  reinterpret_cast<const sockaddr*>(to.address.data()),
+                  static_cast<socklen_t>(to.size)) == static_cast<ssize_t>(data.size());
+}
+
+std::uint16_t peer_port(const DatagramPeer& peer) {
+  sockaddr_storage storage{};
+  std::memcpy(&storage, peer.address.data(), std::min(sizeof storage, peer.address.size()));
+  return port_of(storage);
 }
 
 SocketHandle accept_connection(SocketHandle listener) {

@@ -9,6 +9,7 @@
 #include <io.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <system_error>
 
@@ -103,26 +104,92 @@ std::optional<std::array<std::uint8_t, 16>> system_ipv6_bytes(const char* text) 
   return bytes;
 }
 
-SocketHandle listen_on_loopback(std::uint16_t& port) {
+namespace {
+
+bool start_sockets() {
   static const bool started = [] {
     WSADATA data;
     return WSAStartup(MAKEWORD(2, 2), &data) == 0;
   }();
-  if (!started) return kNoSocket;
-  const SOCKET listener = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-  if (listener == INVALID_SOCKET) return kNoSocket;
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  int size = sizeof address;
-  if (::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-      ::listen(listener, 8) != 0 ||
-      ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
-    ::closesocket(listener);
+  return started;
+}
+
+// The loopback address of `family` on `port`.
+sockaddr_storage loopback_address(Loopback family, std::uint16_t port, int& size) {
+  sockaddr_storage storage{};
+  if (family == Loopback::V4) {
+    auto* in4 = reinterpret_cast<sockaddr_in*>(&storage);
+    in4->sin_family = AF_INET;
+    in4->sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    in4->sin_port = htons(port);
+    size = sizeof(sockaddr_in);
+  } else {
+    auto* in6 = reinterpret_cast<sockaddr_in6*>(&storage);
+    in6->sin6_family = AF_INET6;
+    in6->sin6_addr = in6addr_loopback;
+    in6->sin6_port = htons(port);
+    size = sizeof(sockaddr_in6);
+  }
+  return storage;
+}
+
+std::uint16_t port_of(const sockaddr_storage& storage) {
+  return storage.ss_family == AF_INET
+             ? ntohs(reinterpret_cast<const sockaddr_in*>(&storage)->sin_port)
+             : ntohs(reinterpret_cast<const sockaddr_in6*>(&storage)->sin6_port);
+}
+
+// A socket of `type` bound to the loopback address of `family` on `port`.
+SocketHandle bound_socket(int type, std::uint16_t& port, Loopback family) {
+  if (!start_sockets()) return kNoSocket;
+  const int domain = family == Loopback::V4 ? AF_INET : AF_INET6;
+  const SOCKET socket = ::socket(domain, type, 0);
+  if (socket == INVALID_SOCKET) return kNoSocket;
+  int size = 0;
+  sockaddr_storage address = loopback_address(family, port, size);
+  if (::bind(socket, reinterpret_cast<sockaddr*>(&address), size) != 0 ||
+      (type == SOCK_STREAM && ::listen(socket, 8) != 0) ||
+      ::getsockname(socket, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
+    ::closesocket(socket);
     return kNoSocket;
   }
-  port = ntohs(address.sin_port);
-  return static_cast<SocketHandle>(listener);
+  port = port_of(address);
+  return static_cast<SocketHandle>(socket);
+}
+
+}  // namespace
+
+SocketHandle listen_on_loopback(std::uint16_t& port) {
+  port = 0;
+  return listen_on_loopback(port, Loopback::V4);
+}
+
+SocketHandle listen_on_loopback(std::uint16_t& port, Loopback family) {
+  return bound_socket(SOCK_STREAM, port, family);
+}
+
+SocketHandle bind_udp_on_loopback(std::uint16_t& port, Loopback family) {
+  return bound_socket(SOCK_DGRAM, port, family);
+}
+
+long receive_datagram(SocketHandle socket, char* buffer, std::size_t size, DatagramPeer& from) {
+  int length = static_cast<int>(from.address.size());
+  const int n = ::recvfrom(static_cast<SOCKET>(socket), buffer, static_cast<int>(size), 0,
+                           reinterpret_cast<sockaddr*>(from.address.data()), &length);
+  from.size = length;
+  return n;
+}
+
+bool send_datagram(SocketHandle socket, std::string_view data, const DatagramPeer& to) {
+  return ::sendto(static_cast<SOCKET>(socket), data.data(), static_cast<int>(data.size()), 0,
+                  reinterpret_cast<const sockaddr*>(to.address.data()),
+                  to.size) == static_cast<int>(data.size());
+}
+
+std::uint16_t peer_port(const DatagramPeer& peer) {
+  sockaddr_storage storage{};
+  std::memcpy(&storage, peer.address.data(), sizeof storage);
+  return port_of(storage);
 }
 
 SocketHandle accept_connection(SocketHandle listener) {
