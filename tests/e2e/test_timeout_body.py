@@ -4,7 +4,6 @@ ten seconds, with no file left. The cases run at the same time, so that the
 file waits for the limit once."""
 
 import os
-import threading
 import unittest
 
 import harness
@@ -38,17 +37,11 @@ CASES = {
 class BodyTimeoutTest(harness.TarlixTestCase):
 
     def test_a_body_incomplete_after_ten_seconds_fails_the_read(self):
-        runs = {}
-
         def run(what):
             server = self.serve({"/": CASES[what]})
-            runs[what] = harness.run_tarlix(server.url("/"), self.workdir)
+            return harness.run_tarlix(server.url("/"), self.workdir)
 
-        threads = [threading.Thread(target=run, args=(what,)) for what in CASES]
-        for thread in threads:
-            thread.start()
-        for thread in threads:
-            thread.join()
+        runs = harness.at_the_same_time(CASES, run)
         for what in CASES:
             with self.subTest(what):
                 done = runs[what]
