@@ -134,6 +134,7 @@ void CALLBACK on_status(HINTERNET, DWORD_PTR context, DWORD status, LPVOID info,
   auto* state = reinterpret_cast<RequestState*>(context);
   if (state == nullptr) return;  // a session or connection handle
   if (status == WINHTTP_CALLBACK_STATUS_HANDLE_CLOSING) {
+    // The handle's last notification: WinHTTP makes no callback after it.
     delete state;
     return;
   }
