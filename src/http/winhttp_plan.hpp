@@ -84,6 +84,28 @@ struct ExchangeInstants {
   Instant finished{};                     ///< the last byte of the response was read
 };
 
+/// What happens during an exchange that its phases are measured by: the
+/// status callbacks WinHTTP reports, and the transport sending the request
+/// once more on the same handle.
+enum class ExchangeEvent : std::uint8_t {
+  Resolving,         ///< RESOLVING_NAME
+  Resolved,          ///< NAME_RESOLVED
+  Connecting,        ///< CONNECTING_TO_SERVER
+  Connected,         ///< CONNECTED_TO_SERVER
+  Sent,              ///< REQUEST_SENT
+  ResponseReceived,  ///< RESPONSE_RECEIVED
+  HeadersAvailable,  ///< HEADERS_AVAILABLE
+  SendingAgain,      ///< the request is about to be sent again (after a proxy's 407)
+};
+
+/// Notes in `instants` that `event` happened `at`: a callback's instant is
+/// the latest of its kind, except `first_response`, which is the first
+/// RESPONSE_RECEIVED after REQUEST_SENT. SendingAgain forgets `sent`,
+/// `first_response` and `headers`, so that the first byte and the transfer
+/// are those of the request sent last; the connection and the total keep
+/// what came before. Cannot fail.
+void note_event(ExchangeInstants& instants, ExchangeEvent event, ExchangeInstants::Instant at);
+
 /// The phases of an exchange over TLS (`tls`) or plain TCP. On a new
 /// connection: the name lookup from RESOLVING_NAME to NAME_RESOLVED (absent
 /// when WinHTTP reported no lookup), the connect from CONNECTING_TO_SERVER

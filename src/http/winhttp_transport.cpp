@@ -11,6 +11,15 @@
 // request handle is closed, which cancels whatever was pending. (WinHTTP's
 // own time-outs cannot do this: they apply per operation.)
 //
+// Reads of the body are issued from a thread of the system's pool, never
+// from the waiting thread: WinHTTP may complete a read on the thread that
+// asks for it and wait there for the network (Wine does, until the read is
+// full or the body ends, and at the end of each chunk to read the size of
+// the next), which would keep the waiting thread from its deadline. Asking
+// first how much WinHTTP holds (WinHttpQueryDataAvailable) and reading no
+// more would not do: Wine waits at a chunk's end all the same, and reads of
+// what it holds, a few kilobytes, halve the rate of a large body.
+//
 // Connections are kept for the next request by WinHTTP, per session; there
 // is one session per proxy in use, as a session's named proxy is the one
 // proxy setting that WinHTTP honours everywhere. A response whose body was
@@ -43,6 +52,7 @@
 #include "http/winhttp_plan.hpp"
 #include "platform/socket_address.hpp"
 #include "platform/wide_text.hpp"
+#include "text/ascii.hpp"
 
 namespace tarlix::http {
 
@@ -62,31 +72,43 @@ struct SecurityInfo {
 
 // --- State shared with the status callbacks -----------------------------------
 
-// What a request handle shares with its status callbacks. The transport
-// makes one per request and hands it over when it closes the handle; the
-// callback frees it on the handle's last notification (HANDLE_CLOSING), so
-// that no callback can outlive it, and the read buffer stays valid while a
-// cancelled read may still be writing into it.
+// What a request handle shares with its status callbacks and with the pool
+// thread that reads for it. The transport makes one per request and hands it
+// over when it gives the handle up; it is freed on the handle's
+// HANDLE_CLOSING notification, which WinHTTP documents as the last callback
+// made for a handle, sent before it deletes the handle's object (see
+// WinHttpCloseHandle). So no callback can outlive it, and the read buffer
+// stays valid while a cancelled read may still be writing into it.
 struct RequestState {
   enum class Completion : std::uint8_t { None, Sent, HeadersAvailable, Read, Failed };
 
-  RequestState() : event(CreateEventW(nullptr, FALSE, FALSE, nullptr)), buffer(kReceiveBuffer) {}
+  explicit RequestState(HINTERNET request)
+      : handle(request),
+        event(CreateEventW(nullptr, FALSE, FALSE, nullptr)),
+        buffer(kReceiveBuffer) {}
   ~RequestState() {
     if (event != nullptr) CloseHandle(event);
   }
   RequestState(const RequestState&) = delete;
   RequestState& operator=(const RequestState&) = delete;
 
+  const HINTERNET handle;  // the request handle
   std::mutex mutex;
   HANDLE event;  // auto-reset; signalled when `completion` is set
   // The outcome of the pending call, taken by the waiting thread.
   Completion completion = Completion::None;
-  DWORD bytes_read = 0;
+  DWORD count = 0;  // bytes read
   DWORD error = 0;
   DWORD certificate_problems = 0;  // the flags of SECURE_FAILURE
   ExchangeInstants instants;
   std::wstring connected_address;  // as CONNECTED_TO_SERVER names it
   std::vector<char> buffer;        // where WinHttpReadData writes
+  // Reads handed to the pool and not yet returned from WinHttpReadData. The
+  // handle is closed only when none is: WinHTTP allows no call on a handle
+  // once it is closed. A handle given up meanwhile (`abandoned`) is closed
+  // by the last read to return.
+  int reads_in_flight = 0;
+  bool abandoned = false;
 };
 
 void complete(RequestState& state, RequestState::Completion completion) {
@@ -94,27 +116,34 @@ void complete(RequestState& state, RequestState::Completion completion) {
   SetEvent(state.event);
 }
 
+// The events of an exchange that its phases are measured by.
+std::optional<ExchangeEvent> exchange_event(DWORD status) {
+  switch (status) {
+    case WINHTTP_CALLBACK_STATUS_RESOLVING_NAME: return ExchangeEvent::Resolving;
+    case WINHTTP_CALLBACK_STATUS_NAME_RESOLVED: return ExchangeEvent::Resolved;
+    case WINHTTP_CALLBACK_STATUS_CONNECTING_TO_SERVER: return ExchangeEvent::Connecting;
+    case WINHTTP_CALLBACK_STATUS_CONNECTED_TO_SERVER: return ExchangeEvent::Connected;
+    case WINHTTP_CALLBACK_STATUS_REQUEST_SENT: return ExchangeEvent::Sent;
+    case WINHTTP_CALLBACK_STATUS_RESPONSE_RECEIVED: return ExchangeEvent::ResponseReceived;
+    case WINHTTP_CALLBACK_STATUS_HEADERS_AVAILABLE: return ExchangeEvent::HeadersAvailable;
+    default: return std::nullopt;
+  }
+}
+
 void CALLBACK on_status(HINTERNET, DWORD_PTR context, DWORD status, LPVOID info, DWORD length) {
   auto* state = reinterpret_cast<RequestState*>(context);
   if (state == nullptr) return;  // a session or connection handle
   if (status == WINHTTP_CALLBACK_STATUS_HANDLE_CLOSING) {
+    // The handle's last notification: WinHTTP makes no callback after it.
     delete state;
     return;
   }
   const auto now = std::chrono::steady_clock::now();
   std::lock_guard lock(state->mutex);
-  ExchangeInstants& at = state->instants;
+  if (auto event = exchange_event(status)) note_event(state->instants, *event, now);
   switch (status) {
-    case WINHTTP_CALLBACK_STATUS_RESOLVING_NAME: at.resolving = now; break;
-    case WINHTTP_CALLBACK_STATUS_NAME_RESOLVED: at.resolved = now; break;
-    case WINHTTP_CALLBACK_STATUS_CONNECTING_TO_SERVER: at.connecting = now; break;
     case WINHTTP_CALLBACK_STATUS_CONNECTED_TO_SERVER:
-      at.connected = now;
       if (info != nullptr) state->connected_address = static_cast<const wchar_t*>(info);
-      break;
-    case WINHTTP_CALLBACK_STATUS_REQUEST_SENT: at.sent = now; break;
-    case WINHTTP_CALLBACK_STATUS_RESPONSE_RECEIVED:
-      if (at.sent && !at.first_response) at.first_response = now;
       break;
     case WINHTTP_CALLBACK_STATUS_SECURE_FAILURE:
       if (info != nullptr && length >= sizeof(DWORD)) {
@@ -125,11 +154,10 @@ void CALLBACK on_status(HINTERNET, DWORD_PTR context, DWORD status, LPVOID info,
       complete(*state, RequestState::Completion::Sent);
       break;
     case WINHTTP_CALLBACK_STATUS_HEADERS_AVAILABLE:
-      at.headers = now;
       complete(*state, RequestState::Completion::HeadersAvailable);
       break;
     case WINHTTP_CALLBACK_STATUS_READ_COMPLETE:
-      state->bytes_read = length;
+      state->count = length;
       complete(*state, RequestState::Completion::Read);
       break;
     case WINHTTP_CALLBACK_STATUS_REQUEST_ERROR:
@@ -138,6 +166,34 @@ void CALLBACK on_status(HINTERNET, DWORD_PTR context, DWORD status, LPVOID info,
       break;
     default: break;
   }
+}
+
+// Runs on a thread of the system's pool: one WinHttpReadData into the
+// state's buffer. Its outcome arrives as a callback, or is recorded here
+// when the call itself fails.
+void CALLBACK read_on_pool_thread(PTP_CALLBACK_INSTANCE, void* context) {
+  auto* state = static_cast<RequestState*>(context);
+  const HINTERNET request = state->handle;
+  bool call = false;
+  {
+    std::lock_guard lock(state->mutex);
+    call = !state->abandoned;
+  }
+  DWORD failure = 0;
+  if (call && !WinHttpReadData(request, state->buffer.data(), kReceiveBuffer, nullptr)) {
+    failure = GetLastError();
+  }
+  bool close = false;
+  {
+    std::lock_guard lock(state->mutex);
+    if (failure != 0) {
+      state->error = failure;
+      complete(*state, RequestState::Completion::Failed);
+    }
+    close = --state->reads_in_flight == 0 && state->abandoned;
+  }
+  // The state may be freed from here on.
+  if (close) WinHttpCloseHandle(request);
 }
 
 // --- Texts ----------------------------------------------------------------------
@@ -228,6 +284,78 @@ std::string head_bytes(std::wstring_view head) {
   return bytes;
 }
 
+// WinHttpQueryHeadersEx and the structures it fills (winhttp.h of Windows
+// 10 2004 and later). mingw-w64 declares none of them and its import
+// library lacks the function, as do older systems and Wine: it is looked up
+// at run time.
+union ExtendedHeaderText {
+  const wchar_t* wide;
+  const char* bytes;  // with WINHTTP_QUERY_FLAG_WIRE_ENCODING
+};
+struct ExtendedHeader {
+  ExtendedHeaderText name;
+  ExtendedHeaderText value;
+};
+using QueryHeadersEx = DWORD(WINAPI*)(HINTERNET request, DWORD info_level, ULONGLONG flags,
+                                      UINT code_page, DWORD* index, ExtendedHeaderText* name,
+                                      void* buffer, DWORD* buffer_length,
+                                      ExtendedHeader** headers, DWORD* header_count);
+constexpr DWORD kQueryFlagWireEncoding = 0x01000000;
+
+QueryHeadersEx query_headers_ex() {
+  static const QueryHeadersEx function = []() -> QueryHeadersEx {
+    const HMODULE winhttp = GetModuleHandleW(L"winhttp.dll");
+    if (winhttp == nullptr) return nullptr;
+    // A function pointer is cast to another through void(*)(), which says
+    // that the type is known to differ.
+    return reinterpret_cast<QueryHeadersEx>(
+        reinterpret_cast<void (*)()>(GetProcAddress(winhttp, "WinHttpQueryHeadersEx")));
+  }();
+  return function;
+}
+
+// The value of the response's first Location field as its bytes arrived,
+// where the system can tell them; nullopt otherwise.
+std::optional<std::string> wire_location(HINTERNET request) {
+  const QueryHeadersEx query = query_headers_ex();
+  if (query == nullptr) return std::nullopt;
+  const DWORD level = WINHTTP_QUERY_LOCATION | kQueryFlagWireEncoding;
+  DWORD index = 0;
+  DWORD size = 0;
+  ExtendedHeader* headers = nullptr;
+  DWORD count = 0;
+  if (query(request, level, 0, 0, &index, nullptr, nullptr, &size, &headers, &count) !=
+      ERROR_INSUFFICIENT_BUFFER) {
+    return std::nullopt;  // no Location field, or no answer
+  }
+  // The buffer holds the headers' array and their texts: aligned for pointers.
+  std::vector<void*> buffer(size / sizeof(void*) + 1);
+  size = static_cast<DWORD>(buffer.size() * sizeof(void*));
+  index = 0;
+  if (query(request, level, 0, 0, &index, nullptr, buffer.data(), &size, &headers, &count) !=
+          ERROR_SUCCESS ||
+      count == 0 || headers == nullptr || headers[0].value.bytes == nullptr) {
+    return std::nullopt;
+  }
+  return std::string(headers[0].value.bytes);
+}
+
+// `head` with the value of its first Location field replaced by `location`.
+ResponseHead with_location(ResponseHead head, std::string_view location) {
+  HeaderMap fields;
+  bool replaced = false;
+  for (auto& [name, value] : head.headers.fields()) {
+    if (!replaced && text::ascii_iequals(name, "Location")) {
+      fields.append(name, std::string(text::trim(location, text::kHttpWhitespace)));
+      replaced = true;
+    } else {
+      fields.append(name, value);
+    }
+  }
+  head.headers = std::move(fields);
+  return head;
+}
+
 // The body length that a response head announces: its Content-Length, unless
 // the body is chunked, or there is none (HEAD, 1xx, 204, 304).
 std::optional<std::uint64_t> announced_length(const ResponseHead& head, Method method) {
@@ -263,6 +391,14 @@ class WinHttpTransport final : public Transport {
  private:
   using Completion = RequestState::Completion;
 
+  // The outcome of a call, copied from the state under its lock.
+  struct Outcome {
+    Completion completion = Completion::None;
+    DWORD count = 0;
+    DWORD error = 0;
+    DWORD certificate_problems = 0;
+  };
+
   // The session for `proxy` (nullopt: direct), made on first use.
   Result<HINTERNET> session_for(const std::optional<WinHttpProxy>& proxy);
   // The connection handle for the planned server in `session`, made on first use.
@@ -273,8 +409,12 @@ class WinHttpTransport final : public Transport {
   // once when the plan says so.
   Result<void> exchange_head(Deadline deadline);
   // Waits for the pending call's outcome until `deadline`; abandons the
-  // request and fails with `timeout_text` once it passes.
-  Result<Completion> wait(Deadline deadline, std::string_view timeout_text);
+  // request and fails with `timeout_text` once it passes, or when the wait
+  // itself fails.
+  Result<Outcome> wait(Deadline deadline, std::string_view timeout_text);
+  // Hands a read of the next part of the body to a thread of the system's
+  // pool; its outcome is waited for as any other.
+  Result<void> start_read();
   // Reads the body to its end, handing it to `sink` (nullptr drops it).
   Result<void> read_to_end(BodySink* sink, Deadline deadline, std::string_view timeout_text);
   // Notes the connection the head came on, while it is in use.
@@ -282,8 +422,11 @@ class WinHttpTransport final : public Transport {
   // Ends a complete exchange: its timings, and the request handle closed,
   // which leaves the connection to WinHTTP for the next request.
   void finish_exchange();
-  // Closes the request handle, abandoning whatever it has not read.
+  // Gives the request handle up, abandoning whatever it has not read: closes
+  // it, or leaves that to a read still in progress.
   void close_request();
+  // `error` after the request is given up.
+  Error fail(Error error);
   // The error of the failed exchange, with the place it failed to reach.
   Error exchange_failed(DWORD code, DWORD certificate_problems) const;
   std::uint16_t status_code() const;
@@ -296,7 +439,7 @@ class WinHttpTransport final : public Transport {
   std::map<std::string, std::string> addresses_;
 
   HINTERNET request_ = nullptr;
-  RequestState* state_ = nullptr;  // belongs to the callbacks once request_ is closed
+  RequestState* state_ = nullptr;  // belongs to the callbacks once request_ is given up
   WinHttpRequestPlan plan_;
   // The body length that the head announced, and the bytes read of it:
   // WinHTTP ends a body that the connection cut short like a complete one.
@@ -352,7 +495,7 @@ Result<void> WinHttpTransport::open_request(HINTERNET connection) {
       L"HTTP/1.1", WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES, flags);
   if (request == nullptr) return call_failed("WinHttpOpenRequest");
 
-  auto* state = new RequestState;
+  auto* state = new RequestState(request);
   DWORD_PTR context = reinterpret_cast<DWORD_PTR>(state);
   if (state->event == nullptr ||
       !WinHttpSetOption(request, WINHTTP_OPTION_CONTEXT_VALUE, &context, sizeof context)) {
@@ -367,31 +510,46 @@ Result<void> WinHttpTransport::open_request(HINTERNET connection) {
   // to the GET.
   DWORD disabled = WINHTTP_DISABLE_REDIRECTS | WINHTTP_DISABLE_COOKIES;
   if (!WinHttpSetOption(request_, WINHTTP_OPTION_DISABLE_FEATURE, &disabled, sizeof disabled)) {
-    Error error = call_failed("setting up the WinHTTP request");
-    close_request();
-    return error;
+    return fail(call_failed("setting up the WinHTTP request"));
   }
   return {};
 }
 
-Result<WinHttpTransport::Completion> WinHttpTransport::wait(Deadline deadline,
-                                                            std::string_view timeout_text) {
+Result<WinHttpTransport::Outcome> WinHttpTransport::wait(Deadline deadline,
+                                                         std::string_view timeout_text) {
   for (;;) {
     {
       std::lock_guard lock(state_->mutex);
       if (state_->completion != Completion::None) {
-        return std::exchange(state_->completion, Completion::None);
+        return Outcome{std::exchange(state_->completion, Completion::None), state_->count,
+                       state_->error, state_->certificate_problems};
       }
     }
     const auto now = std::chrono::steady_clock::now();
-    if (now >= deadline) {
-      close_request();
-      return Error(std::string(timeout_text));
-    }
+    if (now >= deadline) return fail(Error(std::string(timeout_text)));
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - now).count();
-    WaitForSingleObject(state_->event,
-                        static_cast<DWORD>(std::min<decltype(left)>(left, 60'000)));
+    if (WaitForSingleObject(state_->event,
+                            static_cast<DWORD>(std::min<decltype(left)>(left, 60'000))) ==
+        WAIT_FAILED) {
+      return fail(call_failed("waiting for WinHTTP"));
+    }
   }
+}
+
+Result<void> WinHttpTransport::start_read() {
+  {
+    std::lock_guard lock(state_->mutex);
+    ++state_->reads_in_flight;
+  }
+  if (!TrySubmitThreadpoolCallback(read_on_pool_thread, state_, nullptr)) {
+    Error error = call_failed("handing a read to the thread pool");
+    {
+      std::lock_guard lock(state_->mutex);
+      --state_->reads_in_flight;
+    }
+    return fail(std::move(error));
+  }
+  return {};
 }
 
 Error WinHttpTransport::exchange_failed(DWORD code, DWORD certificate_problems) const {
@@ -420,22 +578,16 @@ Result<void> WinHttpTransport::exchange_head(Deadline deadline) {
   for (;;) {
     if (!WinHttpSendRequest(request_, fields.c_str(), static_cast<DWORD>(-1L),
                             WINHTTP_NO_REQUEST_DATA, 0, 0, 0)) {
-      Error error = exchange_failed(GetLastError(), 0);
-      close_request();
-      return error;
+      return fail(exchange_failed(GetLastError(), 0));
     }
     for (Completion expected : {Completion::Sent, Completion::HeadersAvailable}) {
       auto outcome = wait(deadline, kTimeout);
       if (!outcome) return std::move(outcome).error();
-      if (outcome.value() != expected) {
-        Error error = exchange_failed(state_->error, state_->certificate_problems);
-        close_request();
-        return error;
+      if (outcome.value().completion != expected) {
+        return fail(exchange_failed(outcome.value().error, outcome.value().certificate_problems));
       }
       if (expected == Completion::Sent && !WinHttpReceiveResponse(request_, nullptr)) {
-        Error error = exchange_failed(GetLastError(), 0);
-        close_request();
-        return error;
+        return fail(exchange_failed(GetLastError(), 0));
       }
     }
     if (status_code() != 407 || !plan_.answers_proxy_challenge() || challenge_answered) return {};
@@ -451,6 +603,9 @@ Result<void> WinHttpTransport::exchange_head(Deadline deadline) {
       return {};  // the 407 stands as the response
     }
     challenge_answered = true;
+    // The phases are those of the request sent last.
+    std::lock_guard lock(state_->mutex);
+    note_event(state_->instants, ExchangeEvent::SendingAgain, std::chrono::steady_clock::now());
   }
 }
 
@@ -528,9 +683,7 @@ Result<ResponseHead> WinHttpTransport::send(const TransportRequest& request, Dea
   size = static_cast<DWORD>(raw.size() * sizeof(wchar_t));
   if (!WinHttpQueryHeaders(request_, WINHTTP_QUERY_RAW_HEADERS_CRLF, WINHTTP_HEADER_NAME_BY_INDEX,
                            raw.data(), &size, WINHTTP_NO_HEADER_INDEX)) {
-    Error error = call_failed("reading the response head");
-    close_request();
-    return error;
+    return fail(call_failed("reading the response head"));
   }
   raw.resize(size / sizeof(wchar_t));
   const std::string head = head_bytes(raw);
@@ -543,6 +696,14 @@ Result<ResponseHead> WinHttpTransport::send(const TransportRequest& request, Dea
   }
   read_connection();
   ResponseHead response = parser.take_head();
+  // The head as text holds a Location's bytes only as well as the system
+  // mapped them to characters (Wine decodes them with the ANSI code page);
+  // its own bytes are read where the system offers them.
+  if (response.headers.contains("Location")) {
+    if (auto location = wire_location(request_)) {
+      response = with_location(std::move(response), *location);
+    }
+  }
   announced_length_ = announced_length(response, request.method);
   received_ = 0;
 
@@ -560,34 +721,24 @@ Result<ResponseHead> WinHttpTransport::send(const TransportRequest& request, Dea
 Result<void> WinHttpTransport::read_to_end(BodySink* sink, Deadline deadline,
                                            std::string_view timeout_text) {
   for (;;) {
-    if (!WinHttpReadData(request_, state_->buffer.data(), kReceiveBuffer, nullptr)) {
-      Error error = exchange_failed(GetLastError(), 0);
-      close_request();
-      return error;
-    }
+    if (auto started = start_read(); !started) return started.error();
     auto outcome = wait(deadline, timeout_text);
     if (!outcome) return std::move(outcome).error();
-    if (outcome.value() != Completion::Read) {
-      Error error = exchange_failed(state_->error, 0);
-      close_request();
-      return error;
+    if (outcome.value().completion != Completion::Read) {
+      return fail(exchange_failed(outcome.value().error, 0));
     }
-    const DWORD count = state_->bytes_read;
+    const DWORD count = outcome.value().count;
     if (count == 0) {
       if (announced_length_ && received_ < *announced_length_) {
-        Error error("the connection closed after " + std::to_string(received_) + " of the " +
-                    std::to_string(*announced_length_) + " body bytes announced");
-        close_request();
-        return error;
+        return fail(Error("the connection closed after " + std::to_string(received_) +
+                          " of the " + std::to_string(*announced_length_) +
+                          " body bytes announced"));
       }
       finish_exchange();
       return {};
     }
     received_ += count;
-    if (std::chrono::steady_clock::now() >= deadline) {
-      close_request();
-      return Error(std::string(timeout_text));
-    }
+    if (std::chrono::steady_clock::now() >= deadline) return fail(Error(std::string(timeout_text)));
     if (sink == nullptr) continue;
     std::optional<Error> refused;
     try {
@@ -599,10 +750,7 @@ Result<void> WinHttpTransport::read_to_end(BodySink* sink, Deadline deadline,
     } catch (...) {
       refused.emplace("handling the body failed");
     }
-    if (refused) {
-      close_request();
-      return std::move(*refused);
-    }
+    if (refused) return fail(std::move(*refused));
   }
 }
 
@@ -622,10 +770,22 @@ void WinHttpTransport::finish_exchange() {
 
 void WinHttpTransport::close_request() {
   if (request_ == nullptr) return;
-  // From here on the state belongs to the callbacks, which free it.
-  WinHttpCloseHandle(request_);
+  // From here on the state belongs to the callbacks, which free it, and to
+  // a read still in progress, which then closes the handle.
+  bool reading = false;
+  {
+    std::lock_guard lock(state_->mutex);
+    state_->abandoned = true;
+    reading = state_->reads_in_flight > 0;
+  }
+  if (!reading) WinHttpCloseHandle(request_);
   request_ = nullptr;
   state_ = nullptr;
+}
+
+Error WinHttpTransport::fail(Error error) {
+  close_request();
+  return error;
 }
 
 }  // namespace

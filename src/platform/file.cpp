@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "platform/system_error.hpp"
+#include "text/ascii.hpp"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -47,9 +48,16 @@ constexpr int kTemporaryAttempts = 16;
 }  // namespace
 
 std::string join_path(const std::string& directory, const std::string& name) {
-  if (directory.empty()) return name;
-  const char last = directory.back();
-  return (last == '/' || last == '\\') ? directory + name : directory + "/" + name;
+#ifdef _WIN32
+  constexpr char kSeparator = '\\';
+  const bool ends_directory =
+      directory.empty() || directory.back() == '/' || directory.back() == '\\' ||
+      (directory.size() == 2 && directory[1] == ':' && text::is_ascii_alpha(directory[0]));
+#else
+  constexpr char kSeparator = '/';
+  const bool ends_directory = directory.empty() || directory.back() == '/';
+#endif
+  return ends_directory ? directory + name : directory + kSeparator + name;
 }
 
 Result<void> write_all(std::string_view data, const WriteSome& write_some) {
@@ -86,8 +94,22 @@ bool is_directory(const std::string& path) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
+unsigned long set_file_information(NativeHandle handle, int information_class, void* information,
+                                   unsigned long size) {
+  if (SetFileInformationByHandle(handle, static_cast<FILE_INFO_BY_HANDLE_CLASS>(information_class),
+                                 information, size)) {
+    return 0;
+  }
+  return GetLastError();
+}
+
 Result<NewFile> NewFile::create_in(const std::string& directory, std::string_view temporary_stem,
-                                   Waiting) {
+                                   Waiting waiting) {
+  return create_in(directory, temporary_stem, waiting, set_file_information);
+}
+
+Result<NewFile> NewFile::create_in(const std::string& directory, std::string_view temporary_stem,
+                                   Waiting, SetFileInformation set_information) {
   DWORD code = ERROR_FILE_EXISTS;
   for (int attempt = 0; attempt < kTemporaryAttempts && code == ERROR_FILE_EXISTS; ++attempt) {
     std::string path = join_path(directory, temporary_name(temporary_stem));
@@ -96,7 +118,11 @@ Result<NewFile> NewFile::create_in(const std::string& directory, std::string_vie
     // without DELETE access.
     HANDLE handle = CreateFileW(to_wide(path).c_str(), GENERIC_WRITE | DELETE, kSharing, nullptr,
                                 CREATE_NEW, FILE_ATTRIBUTE_HIDDEN, nullptr);
-    if (handle != INVALID_HANDLE_VALUE) return NewFile(handle, std::move(path));
+    if (handle != INVALID_HANDLE_VALUE) {
+      NewFile file(handle, std::move(path));
+      file.set_information_ = std::move(set_information);
+      return file;
+    }
     code = GetLastError();
   }
   return system_error(static_cast<int>(code));
@@ -129,6 +155,15 @@ Result<bool> NewFile::publish(const std::string& path) {
   auto target = native_path(path);
   if (!target) return std::move(target).error();
   const std::wstring& name = target.value();
+  // Shown like any other file before it gets its name, so that a published
+  // file is never hidden: a failure here leaves the file unnamed. Zero times
+  // mean "unchanged".
+  FILE_BASIC_INFO basic{};
+  basic.FileAttributes = FILE_ATTRIBUTE_NORMAL;
+  if (const unsigned long code = set_information_(handle_, FileBasicInfo, &basic, sizeof basic);
+      code != 0) {
+    return system_error(static_cast<int>(code));
+  }
   // FILE_RENAME_INFO ends in an array that holds the new name; the buffer
   // has room for the name and a terminating NUL.
   std::vector<unsigned char> buffer(sizeof(FILE_RENAME_INFO) + name.size() * sizeof(wchar_t));
@@ -137,18 +172,14 @@ Result<bool> NewFile::publish(const std::string& path) {
   rename->RootDirectory = nullptr;
   rename->FileNameLength = static_cast<DWORD>(name.size() * sizeof(wchar_t));
   std::copy(name.begin(), name.end(), rename->FileName);
-  if (!SetFileInformationByHandle(handle_, FileRenameInfo, rename,
-                                  static_cast<DWORD>(buffer.size()))) {
-    const DWORD code = GetLastError();
+  if (const unsigned long code = set_information_(handle_, FileRenameInfo, rename,
+                                                  static_cast<unsigned long>(buffer.size()));
+      code != 0) {
     if (code == ERROR_ALREADY_EXISTS || code == ERROR_FILE_EXISTS) return false;
     return system_error(static_cast<int>(code));
   }
   published_ = true;
   temporary_path_.clear();
-  // Shown like any other file from now on. Zero times mean "unchanged".
-  FILE_BASIC_INFO basic{};
-  basic.FileAttributes = FILE_ATTRIBUTE_NORMAL;
-  SetFileInformationByHandle(handle_, FileBasicInfo, &basic, sizeof basic);
   // Programs that open a file without sharing its deletion (most do) could
   // not read it while a handle with DELETE access is open: the rest is
   // written through a handle without it (at the end, where the first one
@@ -166,13 +197,16 @@ Result<bool> NewFile::publish(const std::string& path) {
 
 void NewFile::close() {
   if (handle_ == kClosed) return;
+  bool marked = published_;
   if (!published_) {
     FILE_DISPOSITION_INFO dispose{};
     dispose.DeleteFile = TRUE;
-    SetFileInformationByHandle(handle_, FileDispositionInfo, &dispose, sizeof dispose);
+    marked = set_information_(handle_, FileDispositionInfo, &dispose, sizeof dispose) == 0;
   }
   CloseHandle(handle_);
   handle_ = kClosed;
+  // Without the mark the file outlives its handle: removed by name instead.
+  if (!marked && !temporary_path_.empty()) DeleteFileW(to_wide(temporary_path_).c_str());
 }
 
 #else
@@ -251,6 +285,9 @@ NewFile::NewFile(NewFile&& other) noexcept
       temporary_path_(std::move(other.temporary_path_)),
       published_(other.published_) {
   other.temporary_path_.clear();
+#ifdef _WIN32
+  set_information_ = other.set_information_;
+#endif
 }
 
 NewFile& NewFile::operator=(NewFile&& other) noexcept {
@@ -260,6 +297,9 @@ NewFile& NewFile::operator=(NewFile&& other) noexcept {
     temporary_path_ = std::move(other.temporary_path_);
     other.temporary_path_.clear();
     published_ = other.published_;
+#ifdef _WIN32
+    set_information_ = other.set_information_;
+#endif
   }
   return *this;
 }

@@ -36,9 +36,23 @@ using WriteSome = std::function<WriteOutcome(const char* data, std::size_t size)
 /// text for the error number, or when a call accepts nothing.
 Result<void> write_all(std::string_view data, const WriteSome& write_some);
 
-/// `name` inside `directory`: `name` itself when `directory` is "", else
-/// the two joined by one "/" (which Windows accepts too).
+/// `name` inside `directory`: `name` itself when `directory` is "" or ends
+/// in a separator, else the two joined by one separator: "/" on Linux, "\"
+/// on Windows. On Windows "/" ends a directory too, and a bare drive ("C:",
+/// which names that drive's current directory) is joined without one.
 std::string join_path(const std::string& directory, const std::string& name);
+
+#ifdef _WIN32
+/// Changes the information of the open file `handle`
+/// (SetFileInformationByHandle with the FILE_INFO_BY_HANDLE_CLASS
+/// `information_class`): returns 0, or the system's error code.
+using SetFileInformation = std::function<unsigned long(
+    NativeHandle handle, int information_class, void* information, unsigned long size)>;
+
+/// The system's SetFileInformation.
+unsigned long set_file_information(NativeHandle handle, int information_class, void* information,
+                                   unsigned long size);
+#endif
 
 /// True when `path` names a directory (following symbolic links).
 bool is_directory(const std::string& path);
@@ -54,7 +68,10 @@ bool is_directory(const std::string& path);
 /// Linux: an unnamed O_TMPFILE file, linked to its name through /proc; where
 /// the file system has no O_TMPFILE, a hidden file made with O_EXCL and
 /// O_NOFOLLOW, hard-linked to its name and then unlinked. Windows: a hidden
-/// file made with CREATE_NEW, renamed by handle without replacing.
+/// file made with CREATE_NEW, made visible and then renamed by handle
+/// without replacing: no name is ever given to a hidden file, and only in
+/// that instant is the temporary file visible. One dropped unpublished is
+/// marked for deletion, and removed by name where the mark fails.
 class NewFile {
  public:
   /// How a file waits for its name.
@@ -68,6 +85,12 @@ class NewFile {
   /// random letters and ".part". Fails with the system's text.
   static Result<NewFile> create_in(const std::string& directory, std::string_view temporary_stem,
                                    Waiting waiting = Waiting::Unnamed);
+#ifdef _WIN32
+  /// As above, with every change to the file's information made through
+  /// `set_information` (tests pass one that fails).
+  static Result<NewFile> create_in(const std::string& directory, std::string_view temporary_stem,
+                                   Waiting waiting, SetFileInformation set_information);
+#endif
 
   NewFile(NewFile&& other) noexcept;
   NewFile& operator=(NewFile&& other) noexcept;
@@ -92,6 +115,9 @@ class NewFile {
   NativeHandle handle_;
   std::string temporary_path_;  // "" for an unnamed file or once published
   bool published_ = false;
+#ifdef _WIN32
+  SetFileInformation set_information_ = set_file_information;
+#endif
 };
 
 }  // namespace tarlix::platform

@@ -19,6 +19,7 @@ Pieces:
   respond, redirect, ...             route handlers for common answers
   certificates()                a test CA and server certificates made with openssl
   run_tarlix(url, cwd, env)          runs the binary, returns a Run
+  at_the_same_time(items, work)      work(item) for each item in threads of its own, to wait once
   command(arguments)                 the command line that runs the binary
   windows(), skip_on_windows(why)    for the few cases that differ on Windows
   skip_under_wine(why)               for the few that Wine's WinHTTP cannot do
@@ -719,6 +720,23 @@ def run_tarlix(url, cwd, env=None, timeout=60, args=None, wrapper=()):
                                env=environment_with(env), capture_output=True, timeout=timeout)
     return Run(completed.returncode, completed.stdout.decode("utf-8", "replace"),
                completed.stderr.decode("utf-8", "replace"), cwd, time.monotonic() - start)
+
+
+def at_the_same_time(items, work):
+    """Calls work(item) for every item, each in a thread of its own, and
+    returns {item: what it returned} once all have ended: cases that each
+    wait out a time limit wait for it once."""
+    results = {}
+
+    def run(item):
+        results[item] = work(item)
+
+    threads = [threading.Thread(target=run, args=(item,)) for item in items]
+    for thread in threads:
+        thread.start()
+    for thread in threads:
+        thread.join()
+    return results
 
 
 class TarlixTestCase(unittest.TestCase):

@@ -89,7 +89,8 @@ class CommandLineTest(harness.TarlixTestCase):
         run = self.run_tarlix(None, args=["--snapshot-dir", target, server.url("/")])
         self.assertSucceeded(run)
         [name] = run.snapshots(target)
-        self.assertIn(f"💾 网页内容已保存到: {target}/{name}", run.messages)
+        separator = "\\" if harness.windows() else "/"
+        self.assertIn(f"💾 网页内容已保存到: {target}{separator}{name}", run.messages)
         self.assertEqual(os.listdir(self.workdir), ["snaps"])
         with open(os.path.join(target, name), "rb") as f:
             self.assertEqual(f.read(), PAGE)

@@ -2,7 +2,6 @@
 own time limit: the run fails soon after ten seconds and leaves no file."""
 
 import os
-import threading
 import unittest
 
 import harness
@@ -12,17 +11,12 @@ class EndlessBodyTest(harness.TarlixTestCase):
 
     def test_an_endless_body_ends_at_the_limit_without_a_file(self):
         framings = ("close", "length", "chunked")
-        runs = {}
 
         def run(framing):
             server = self.serve({"/": harness.endless_body(framing)})
-            runs[framing] = harness.run_tarlix(server.url("/"), self.workdir)
+            return harness.run_tarlix(server.url("/"), self.workdir)
 
-        threads = [threading.Thread(target=run, args=(framing,)) for framing in framings]
-        for thread in threads:
-            thread.start()
-        for thread in threads:
-            thread.join()
+        runs = harness.at_the_same_time(framings, run)
         for framing in framings:
             with self.subTest(framing=framing):
                 done = runs[framing]

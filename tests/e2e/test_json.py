@@ -139,8 +139,9 @@ class JsonTest(harness.TarlixTestCase):
         self.assertEqual(run.returncode, 1, run)
         doc = self.document(run)
         self.assertEqual(doc["error"]["stage"], "snapshot")
+        separator = r"\\" if harness.windows() else "/"
         self.assertRegex(doc["error"]["message"],
-                         "^创建文件" + missing + r"/webpage_\d{8}_\d{6}\.html失败$")
+                         "^创建文件" + missing + separator + r"webpage_\d{8}_\d{6}\.html失败$")
 
 
 if __name__ == "__main__":

@@ -77,6 +77,23 @@ class RedirectTest(harness.TarlixTestCase):
         self.assertEqual(middle.methods(), [("HEAD", "/mid"), ("GET", "/mid")])
         self.assertEqual(final.methods(), [("HEAD", "/end"), ("GET", "/end")])
 
+    def test_a_location_in_raw_utf8_is_followed_to_the_url_it_names(self):
+        harness.skip_under_wine("Wine's WinHTTP decodes a response head with the ANSI code page "
+                                "and cannot give its bytes (it has no WinHttpQueryHeadersEx)")
+        location = "/页面?q=中文".encode()
+
+        def moved(request, connection):
+            connection.send(b"HTTP/1.1 302 Found\r\nLocation: " + location +
+                            b"\r\nContent-Length: 0\r\n\r\n")
+            return True
+
+        target = "/%E9%A1%B5%E9%9D%A2?q=%E4%B8%AD%E6%96%87"
+        server = self.serve({"/": moved, "/%E9%A1%B5%E9%9D%A2": respond(200, PAGE)})
+        run = self.run_tarlix(server.url("/"))
+        self.assertSucceeded(run)
+        self.assertEqual([(r.method, r.target) for r in server.requests],
+                         [("HEAD", "/"), ("HEAD", target), ("GET", "/"), ("GET", target)])
+
 
 if __name__ == "__main__":
     unittest.main()

@@ -21,6 +21,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The separator that a snapshot's path has after its directory.
+std::string separator() { return testing_support::windows_paths() ? "\\" : "/"; }
+
 std::string read_file(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -41,7 +44,7 @@ std::tm at_142530() {
 class SnapshotTest : public ::testing::Test {
  protected:
   std::string dir() const { return dir_.path().string(); }
-  std::string path(const std::string& name) const { return dir_ / name; }
+  std::string path(const std::string& name) const { return dir() + separator() + name; }
   std::vector<std::string> names() const { return dir_.names(); }
 
   // Saves "second run" as taken at 14:25:30 and checks that it got `name`.
@@ -118,7 +121,7 @@ TEST_F(SnapshotTest, ADirectoryThatCannotTakeTheFileFailsWithTheCreateMessage) {
   auto snapshot = std::move(writer).publish(at_142530());
   ASSERT_FALSE(snapshot.ok());
   EXPECT_EQ(snapshot.error().message(),
-            "创建文件" + path("missing") + "/webpage_20240315_142530.html失败");
+            "创建文件" + path("missing") + separator() + "webpage_20240315_142530.html失败");
   ASSERT_NE(snapshot.error().cause(), nullptr);
   EXPECT_EQ(snapshot.error().cause()->message(), testing_support::missing_directory_error().text);
 }

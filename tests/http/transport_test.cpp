@@ -1,8 +1,9 @@
 // The system's transport (libcurl on Linux, WinHTTP on Windows) against a
 // real loopback server: the body reaches the sink in chunks, a sink that
 // refuses or throws ends the read with its reason instead of unwinding
-// through the HTTP library, both time limits hold, a HEAD leaves its
-// connection to the GET, and a body cut short is no complete body.
+// through the HTTP library, both time limits hold (also for a body that
+// stalls), a HEAD leaves its connection to the GET, and a body cut short is
+// no complete body.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -208,6 +209,35 @@ TEST(Transport, ASilentServerEndsTheRequestAtItsDeadline) {
   EXPECT_EQ(head.error().message(), "timed out before the response head arrived");
   EXPECT_GE(waited, std::chrono::milliseconds(500));
   EXPECT_LT(waited, std::chrono::milliseconds(1500));
+}
+
+TEST(Transport, ABodyThatStallsFailsAtItsDeadline) {
+  // Each body stops short of its end and the connection stays open.
+  struct Case {
+    const char* what;
+    std::string response;
+  };
+  const Case cases[] = {
+      {"a large body 200 bytes short of its length",
+       "HTTP/1.1 200 OK\r\nContent-Length: 1000000\r\n\r\n" + std::string(999'800, 'x')},
+      {"a chunked body between two chunks",
+       "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n4000\r\n" +
+           std::string(0x4000, 'y') + "\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    LoopbackServer server([&](const std::string&) { return Reply(c.response); });
+    auto t = transport();
+    ASSERT_TRUE(t->send({Method::Get, server.url(), ""}, in_seconds(10)).ok());
+    TestSink sink;
+    const auto start = std::chrono::steady_clock::now();
+    auto read = t->read_body(&sink, start + std::chrono::milliseconds(500));
+    const auto waited = std::chrono::steady_clock::now() - start;
+    ASSERT_FALSE(read.ok());
+    EXPECT_EQ(read.error().message(), "timed out while reading the body");
+    EXPECT_GE(waited, std::chrono::milliseconds(500));
+    EXPECT_LT(waited, std::chrono::milliseconds(1500));
+  }
 }
 
 TEST(Transport, ABodyCutShortByTheConnectionFails) {

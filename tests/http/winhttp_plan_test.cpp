@@ -6,8 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace tarlix::http {
 namespace {
@@ -134,48 +137,94 @@ TEST(ParseWinHttpProxy, FailsWithTheReasonAndNeverShowsThePassword) {
   }
 }
 
-TEST(PhaseTimings, SplitsTheExchangeAtTheCallbacksInstants) {
+TEST(PhaseTimings, SplitsTheExchangeAtTheInstantsOfItsEvents) {
   using Instant = ExchangeInstants::Instant;
+  using E = ExchangeEvent;
   const Instant t0{};
   auto at = [&](int ms) -> Instant { return t0 + std::chrono::milliseconds(ms); };
-  auto ms = [](int n) -> std::optional<Duration> { return Duration::from_nanos(n * 1'000'000ULL); };
+  auto ms = [](int n) -> std::optional<Duration> {
+    return Duration::from_nanos(static_cast<std::uint64_t>(n) * 1'000'000ULL);
+  };
   const std::optional<Duration> none;
 
+  // The events of an exchange as they happen, each with its instant in
+  // milliseconds; the exchange starts at `started` and ends at `finished`.
   struct Case {
     const char* what;
-    ExchangeInstants instants;
+    int started;
+    std::vector<std::pair<ExchangeEvent, int>> events;
+    int finished;
     bool tls;
     PhaseTimings expected;
   };
   const Case cases[] = {
       {"a new plain connection",
-       {at(0), at(1), at(3), at(3), at(7), at(8), at(12), at(13), at(20)},
+       0,
+       {{E::Resolving, 1}, {E::Resolved, 3}, {E::Connecting, 3}, {E::Connected, 7}, {E::Sent, 8},
+        {E::ResponseReceived, 12}, {E::HeadersAvailable, 13}, {E::ResponseReceived, 15}},
+       20,
        false,
        {ms(2), ms(4), none, ms(4), ms(8), ms(20)}},
       {"a new TLS connection: the handshake is inside the connect",
-       {at(0), at(1), at(3), at(3), at(47), at(48), at(52), at(53), at(60)},
+       0,
+       {{E::Resolving, 1}, {E::Resolved, 3}, {E::Connecting, 3}, {E::Connected, 47}, {E::Sent, 48},
+        {E::ResponseReceived, 52}, {E::HeadersAvailable, 53}},
+       60,
        true,
        {ms(2), ms(44), none, ms(4), ms(8), ms(60)}},
       {"a reused TLS connection",
-       {at(0), {}, {}, {}, {}, at(1), at(5), at(6), at(9)},
+       0,
+       {{E::Sent, 1}, {E::ResponseReceived, 5}, {E::HeadersAvailable, 6}},
+       9,
        true,
        {ms(0), ms(0), ms(0), ms(4), ms(4), ms(9)}},
       {"a reused plain connection",
-       {at(0), {}, {}, {}, {}, at(1), at(5), at(6), at(9)},
+       0,
+       {{E::Sent, 1}, {E::ResponseReceived, 5}, {E::HeadersAvailable, 6}},
+       9,
        false,
        {ms(0), ms(0), none, ms(4), ms(4), ms(9)}},
       {"no lookup reported, no RESPONSE_RECEIVED: the head's arrival instead",
-       {at(0), {}, {}, at(2), at(4), at(5), {}, at(9), at(9)},
+       0,
+       {{E::Connecting, 2}, {E::Connected, 4}, {E::Sent, 5}, {E::HeadersAvailable, 9}},
+       9,
        false,
        {none, ms(2), none, ms(4), ms(0), ms(9)}},
+      {"a response received before the request was sent is not its first byte",
+       0,
+       {{E::ResponseReceived, 1}, {E::Sent, 2}, {E::ResponseReceived, 6}, {E::HeadersAvailable, 7}},
+       10,
+       false,
+       {ms(0), ms(0), none, ms(4), ms(4), ms(10)}},
+      {"sent again after a proxy's 407: the first byte and transfer of the last round",
+       0,
+       {{E::Resolving, 1}, {E::Resolved, 3}, {E::Connecting, 3}, {E::Connected, 7}, {E::Sent, 8},
+        {E::ResponseReceived, 12}, {E::HeadersAvailable, 13}, {E::SendingAgain, 14},
+        {E::Sent, 15}, {E::ResponseReceived, 21}, {E::HeadersAvailable, 22}},
+       30,
+       false,
+       {ms(2), ms(4), none, ms(6), ms(9), ms(30)}},
+      {"sent again, and nothing heard of the new request: its phases are unknown",
+       0,
+       {{E::Sent, 1}, {E::ResponseReceived, 5}, {E::HeadersAvailable, 6}, {E::SendingAgain, 7}},
+       9,
+       false,
+       {ms(0), ms(0), none, none, none, ms(9)}},
       {"instants out of order give zero, never a negative span",
-       {at(10), at(5), at(4), at(6), at(6), at(8), at(7), at(8), at(9)},
+       10,
+       {{E::Resolving, 5}, {E::Resolved, 4}, {E::Connecting, 6}, {E::Connected, 6}, {E::Sent, 8},
+        {E::ResponseReceived, 7}, {E::HeadersAvailable, 8}},
+       9,
        false,
        {ms(0), ms(0), none, ms(0), ms(2), ms(0)}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const PhaseTimings t = phase_timings(c.instants, c.tls);
+    ExchangeInstants instants;
+    instants.started = at(c.started);
+    for (const auto& [event, when] : c.events) note_event(instants, event, at(when));
+    instants.finished = at(c.finished);
+    const PhaseTimings t = phase_timings(instants, c.tls);
     EXPECT_EQ(t.name_lookup, c.expected.name_lookup);
     EXPECT_EQ(t.connect, c.expected.connect);
     EXPECT_EQ(t.tls_handshake, c.expected.tls_handshake);

@@ -89,6 +89,37 @@ TEST(WriteAll, EmptyDataNeedsNoWrite) {
   EXPECT_TRUE(write_all("", writer).ok());
 }
 
+TEST(JoinPath, PutsOneSeparatorOfTheSystemBetweenADirectoryAndAName) {
+  struct Case {
+    const char* what;
+    const char* directory;
+    const char* on_linux;
+    const char* on_windows;
+  };
+  const Case cases[] = {
+      {"no directory: the name alone", "", "page.html", "page.html"},
+      {"a relative directory", "snaps", "snaps/page.html", "snaps\\page.html"},
+      {"an absolute directory", "/tmp/snaps", "/tmp/snaps/page.html", "/tmp/snaps\\page.html"},
+      {"a directory ending in a slash", "snaps/", "snaps/page.html", "snaps/page.html"},
+      {"the root", "/", "/page.html", "/page.html"},
+      {"a directory with a drive", "C:\\snaps", "C:\\snaps/page.html", "C:\\snaps\\page.html"},
+      {"a backslash at the end: part of the name on Linux", "snaps\\", "snaps\\/page.html",
+       "snaps\\page.html"},
+      {"a bare drive: its current directory", "C:", "C:/page.html", "C:page.html"},
+      {"a bare drive in lower case", "d:", "d:/page.html", "d:page.html"},
+      {"the root of a drive", "C:\\", "C:\\/page.html", "C:\\page.html"},
+      {"a network share", "\\\\server\\share", "\\\\server\\share/page.html",
+       "\\\\server\\share\\page.html"},
+      {"a digit and a colon: no drive", "1:", "1:/page.html", "1:\\page.html"},
+      {"two letters and a colon: no drive", "ab:", "ab:/page.html", "ab:\\page.html"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(join_path(c.directory, "page.html"),
+              testing_support::windows_paths() ? c.on_windows : c.on_linux);
+  }
+}
+
 void write_text(NewFile& file, std::string_view text) {
   ASSERT_TRUE(write_all(text, [&](const char* data, std::size_t size) {
                 return file.write_some(data, size);

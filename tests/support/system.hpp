@@ -24,6 +24,10 @@ namespace tarlix::testing_support {
 /// with the reason, and still run on Windows itself.
 std::optional<std::string> wine_version();
 
+/// True where paths are written the Windows way: "\" separates names as
+/// "/" does, and "C:" names a drive.
+bool windows_paths();
+
 // --- Environment and time zone ---------------------------------------------
 
 /// Sets the environment variable `name` to `value` (UTF-8) in this process,

@@ -21,6 +21,8 @@ namespace tarlix::testing_support {
 
 std::optional<std::string> wine_version() { return std::nullopt; }
 
+bool windows_paths() { return false; }
+
 void set_environment_variable(const std::string& name, const std::string& value) {
   ::setenv(name.c_str(), value.c_str(), 1);
 }

@@ -41,6 +41,8 @@ std::optional<std::string> wine_version() {
   return std::string(version());
 }
 
+bool windows_paths() { return true; }
+
 // _wputenv_s updates both the C library's copy of the environment and the
 // process's own (which GetEnvironmentVariableW reads), but takes an empty
 // value for "remove": a variable set to the empty text exists only in the

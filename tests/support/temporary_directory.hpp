@@ -19,8 +19,8 @@ class TemporaryDirectory {
 
   const std::filesystem::path& path() const { return path_; }
 
-  /// `name` inside the directory, as text: the two joined by "/", as the
-  /// program joins its own paths on every system.
+  /// `name` inside the directory, as text: the two joined by "/", which
+  /// every system takes.
   std::string operator/(const std::string& name) const { return path_.string() + "/" + name; }
 
   /// The names of the entries in the directory, sorted.
