@@ -2,6 +2,7 @@
 // receives it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -25,8 +26,14 @@ struct ResponseHead {
 /// replaces it. A line that begins with a blank or tab continues the value of
 /// the field before it. Blanks and tabs around names and values are dropped.
 /// Lines after the end of a final head (the trailer of a chunked body) are
-/// ignored. Never fails: a status line without a three-digit code gives
-/// status 0, and a line that is not a field is skipped.
+/// ignored. Never fails: a line that is not a field is skipped.
+///
+/// A status line is "HTTP/" in any letter case, the version, blanks, and
+/// the three-digit code, which no fourth digit may follow; blanks of any
+/// number may stand between the parts ("HTTP/1.1    200    OK"). libcurl
+/// reads status lines so, and hands over no other. A status line that is
+/// not so, or whose code is below 100, starts a head that cannot complete:
+/// `invalid_status_line` then tells it.
 class ResponseHeadParser {
  public:
   /// Takes the next line of the head.
@@ -36,11 +43,19 @@ class ResponseHeadParser {
   /// has arrived.
   bool complete() const { return complete_; }
 
+  /// The last status line if its code could not be read (without its line
+  /// break, cut at kShownStatusLine bytes); "" otherwise.
+  const std::string& invalid_status_line() const { return invalid_status_line_; }
+
+  /// The most of an invalid status line that `invalid_status_line` keeps.
+  static constexpr std::size_t kShownStatusLine = 200;
+
   /// Hands over the head read so far and starts afresh.
   ResponseHead take_head();
 
  private:
   std::uint16_t status_ = 0;
+  std::string invalid_status_line_;
   std::vector<std::pair<std::string, std::string>> fields_;
   bool complete_ = false;
 };
