@@ -205,7 +205,13 @@ std::size_t CurlTransport::on_header(char* data, std::size_t size, std::size_t c
   if (t->head_taken_ || t->head_.complete()) return t->take_trailer_line(n) ? n : 0;
   try {
     const bool was_complete = t->head_.complete();
-    t->head_.take_line(std::string_view(data, n));
+    // libcurl has read the status line already, and its code decides how
+    // it reads the rest (a lower-case "http/1.1 301" is a 200 to it): the
+    // head gets libcurl's code.
+    long status = 0;
+    curl_easy_getinfo(t->easy_, CURLINFO_RESPONSE_CODE, &status);
+    t->head_.take_line(std::string_view(data, n),
+                       status >= 100 && status <= 999 ? static_cast<std::uint16_t>(status) : 0);
     if (!was_complete && t->head_.complete()) t->read_connection();
     return n;
   } catch (const std::exception& e) {

@@ -31,12 +31,12 @@ bool is_status_line(std::string_view line) {
 
 }  // namespace
 
-void ResponseHeadParser::take_line(std::string_view line) {
+void ResponseHeadParser::take_line(std::string_view line, std::uint16_t read_status) {
   if (complete_) return;  // trailer fields of a chunked body
   const std::string_view content = text::trim_end(line, text::ByteSet("\r\n"));
   if (is_status_line(content)) {
     // A new head begins: the one before it was informational (1xx).
-    status_ = parse_status_line(content);
+    status_ = read_status >= 100 ? read_status : parse_status_line(content);
     invalid_status_line_.clear();
     if (status_ == 0) invalid_status_line_ = content.substr(0, kShownStatusLine);
     fields_.clear();

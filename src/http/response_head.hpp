@@ -28,16 +28,17 @@ struct ResponseHead {
 /// Lines after the end of a final head (the trailer of a chunked body) are
 /// ignored. Never fails: a line that is not a field is skipped.
 ///
-/// A status line is "HTTP/" in any letter case, the version, blanks, and
-/// the three-digit code, which no fourth digit may follow; blanks of any
-/// number may stand between the parts ("HTTP/1.1    200    OK"). libcurl
-/// reads status lines so, and hands over no other. A status line that is
-/// not so, or whose code is below 100, starts a head that cannot complete:
-/// `invalid_status_line` then tells it.
+/// A status line begins with "HTTP/" in any letter case. Its code is the
+/// one the transport read, when it reads status lines itself; else the
+/// parser reads it after the version and any number of blanks
+/// ("HTTP/1.1    200    OK"), three digits that no fourth may follow, as
+/// libcurl does. A status line without such a code, or with one below 100,
+/// starts a head that cannot complete: `invalid_status_line` then tells it.
 class ResponseHeadParser {
  public:
-  /// Takes the next line of the head.
-  void take_line(std::string_view line);
+  /// Takes the next line of the head. For a status line, `read_status` is
+  /// its code as the transport read it (0: the parser reads it).
+  void take_line(std::string_view line, std::uint16_t read_status = 0);
 
   /// True once the empty line that ends a final (status 200 or more) head
   /// has arrived.

@@ -91,6 +91,24 @@ std::string parser_reads(std::string_view typed) {
   return kept;
 }
 
+// `bytes` with every byte but the letters, digits and -._~ written as %XX,
+// as URL libraries encode a component.
+std::string encode_component(std::string_view bytes) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  for (char c : bytes) {
+    if (is_ascii_alpha(c) || is_ascii_digit(c) || c == '-' || c == '.' || c == '_' || c == '~') {
+      out += c;
+      continue;
+    }
+    const auto byte = static_cast<unsigned char>(c);
+    out += '%';
+    out += kHex[byte >> 4];
+    out += kHex[byte & 0xF];
+  }
+  return out;
+}
+
 // Where a URL quoted in free text ends.
 constexpr text::ByteSet kUrlEnds =
     text::ByteSet(" \"'<>`").with_range(0x00, 0x1F).with_range(0x7F, 0x7F);
@@ -170,6 +188,7 @@ std::vector<std::string> password_forms(std::string_view text) {
     keep(password);
     keep(decoded);
     keep(std::move(encoded));
+    keep(encode_component(decoded));
   }
   return forms;
 }

@@ -33,13 +33,14 @@ std::string mask_passwords_in_text(std::string_view message);
 
 /// The password in `text`, a URL (a proxy setting without a scheme goes in
 /// as proxy_url in http/proxy.hpp writes it), in every form in which a
-/// message may quote it: as written, as the URL parser reads it
-/// (tabs and line breaks dropped, percent-encoded), percent-decoded, and
-/// percent-encoded. The password is found as `mask_typed_password` finds
-/// it, and, when the text does not parse as a URL, also as the text between
-/// "://" and the last "@", after the first ":" (a proxy setting that the
-/// parser refuses may still be taken apart so by the transport). Empty when
-/// there is no password.
+/// message may quote it: as written; as the URL parser reads it (tabs and
+/// line breaks dropped, percent-encoded); percent-decoded; percent-encoded
+/// as the URL parser encodes a password, and with every byte but letters,
+/// digits and -._~ encoded. The password is found as `mask_typed_password`
+/// finds it, and, when the text does not parse as a URL, also as the text
+/// between "://" and the last "@", after the first ":" (a proxy setting
+/// that the parser refuses may still be taken apart so by the transport).
+/// Empty when there is no password.
 std::vector<std::string> password_forms(std::string_view text);
 
 }  // namespace tarlix::url
