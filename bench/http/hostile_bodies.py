@@ -31,29 +31,6 @@ MB = 1024 * 1024
 LINE = re.compile(r"^\[(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3})\] \[[A-Z]+\] \[tarlix\] - (.*)$")
 
 
-def endless_trailer(pause):
-    """One small chunk, the last chunk, then trailer lines without end:
-    a thousand at a time as fast as they go (pause 0), or one every `pause`
-    seconds."""
-    def handler(request, connection):
-        connection.send(harness.head_bytes(200, [("Transfer-Encoding", "chunked")]))
-        if request.method == "HEAD":
-            return True
-        connection.send(b"5\r\nhello\r\n0\r\n")
-        number = 0
-        while not connection.stop.is_set():
-            count = 1 if pause else 1000
-            try:
-                connection.send(b"".join(b"T%d: v\r\n" % (number + i) for i in range(count)))
-            except OSError:
-                return False
-            number += count
-            if pause and connection.stop.wait(pause):
-                return False
-        return False
-    return handler
-
-
 def one_run(binary, handler):
     """(peak RSS in bytes, seconds from the GET line to the failure line,
     the last cause line, files left) of one run."""
@@ -94,8 +71,8 @@ def main():
     args = parser.parse_args()
     binary = os.path.abspath(args.binary)
 
-    cases = (("endless trailer", endless_trailer(0)),
-             ("trailer, a line per 50 ms", endless_trailer(0.05)),
+    cases = (("endless trailer", harness.endless_trailer(0)),
+             ("trailer, a line per 50 ms", harness.endless_trailer(0.05)),
              ("endless body (length)", harness.endless_body("length")))
     print(f"{'case':<28} {'peak RSS':>9} {'GET→failure':>12}  cause")
     for name, handler in cases:

@@ -10,32 +10,8 @@ import threading
 import unittest
 
 import harness
-from harness import respond
 
 PAGE = b"<html><head></head><body>ok</body></html>"
-
-
-def endless_trailer(pause):
-    """A chunked body of one small chunk, the last chunk, and then trailer
-    lines without end, as fast as the connection takes them (pause 0) or
-    one every `pause` seconds."""
-    def handler(request, connection):
-        connection.send(harness.head_bytes(200, [("Transfer-Encoding", "chunked")]))
-        if request.method == "HEAD":
-            return True
-        connection.send(b"5\r\nhello\r\n0\r\n")
-        number = 0
-        while not connection.stop.is_set():
-            lines = b"".join(b"T%d: v\r\n" % (number + i) for i in range(1 if pause else 1000))
-            number += 1000
-            try:
-                connection.send(lines)
-            except OSError:
-                return False
-            if pause and connection.stop.wait(pause):
-                return False
-        return False
-    return handler
 
 
 def raw_response(head):
@@ -56,9 +32,9 @@ SPACED = b"HTTP/1.1    200    OK\r\n"
 # cause that libcurl's build gives, and the limit in seconds from the GET
 # line to the end of the run.
 CASES = (
-    ("endless trailer", endless_trailer(0), ("body", "读取网页内容失败"),
+    ("endless trailer", harness.endless_trailer(0), ("body", "读取网页内容失败"),
      "the trailer of the chunked body is longer than 307200 bytes", 10.5),
-    ("trailer a line at a time", endless_trailer(0.05), ("body", "读取网页内容失败"),
+    ("trailer a line at a time", harness.endless_trailer(0.05), ("body", "读取网页内容失败"),
      "timed out while reading the body", 10.5),
     ("a head line longer than the library reads", raw_response(LONG_LINE),
      ("connect", "连接建立失败"), "a response head line reached the limit of 102400 bytes", None),
