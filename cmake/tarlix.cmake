@@ -52,9 +52,13 @@ function(tarlix_test name)
   endif()
 endfunction()
 
-# tarlix_benchmark(<name> <source>... LIBS <lib>...): one Google Benchmark executable.
+# tarlix_benchmark(<name> <source>... LIBS <lib>...): one Google Benchmark
+# executable, registered with CTest as "bench.<name>": one short pass over
+# every benchmark, so that CI sees a benchmark that no longer builds or runs.
+# The figures come from running the program by hand.
 function(tarlix_benchmark name)
   cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
   add_executable(${name} ${ARG_UNPARSED_ARGUMENTS})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark)
+  add_test(NAME bench.${name} COMMAND ${name} --benchmark_min_time=0.01)
 endfunction()

@@ -1,20 +1,26 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building and testing tarlix need, and only
-# those that are missing; does nothing when all are present. With the
-# argument "windows" it installs what the Windows build needs instead: the
+# those that are missing; does nothing when all are present. The argument
+# names the build: "linux" (the default; also the sanitize and bench builds),
+# "fuzz" (the same and clang with its fuzzer runtime), or "windows": the
 # mingw-w64 cross compiler (POSIX threads), Wine, which runs its tests, and
 # what the end-to-end tests need on the Linux side (Python, OpenSSL).
 set -euo pipefail
 
+linux_packages=(
+  cmake ninja-build g++ pkg-config ccache ca-certificates
+  libcurl4-openssl-dev libssl-dev libfmt-dev
+  libgtest-dev libbenchmark-dev nlohmann-json3-dev
+  python3 python3-jsonschema openssl curl
+  man-db dpkg-dev file
+)
+
 case ${1:-linux} in
-  linux)
-    packages=(
-      cmake ninja-build g++ pkg-config ccache ca-certificates
-      libcurl4-openssl-dev libssl-dev libfmt-dev
-      libgtest-dev libbenchmark-dev nlohmann-json3-dev
-      python3 python3-jsonschema openssl curl
-      man-db dpkg-dev file
-    )
+  linux | default | sanitize | bench)
+    packages=("${linux_packages[@]}")
+    ;;
+  fuzz)
+    packages=("${linux_packages[@]}" clang libclang-rt-14-dev)
     ;;
   windows)
     # {fmt} and nlohmann-json are used header-only and GoogleTest is built
@@ -28,7 +34,7 @@ case ${1:-linux} in
     )
     ;;
   *)
-    echo "usage: $0 [windows]" >&2
+    echo "usage: $0 [linux|fuzz|windows]" >&2
     exit 2
     ;;
 esac

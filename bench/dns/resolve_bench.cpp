@@ -16,11 +16,11 @@ void BM_StageAroundAnInstantLookup(benchmark::State& state) {
   const std::vector<tarlix::IpAddress> answer{tarlix::IpAddress::v4({127, 0, 0, 1}),
                                               tarlix::IpAddress::v6({0, 0, 0, 0, 0, 0, 0, 0, 0,
                                                                      0, 0, 0, 0, 0, 0, 1})};
-  tarlix::HostResolver instant = [&](const std::string&) -> tarlix::Result<std::vector<tarlix::IpAddress>> {
+  tarlix::dns::HostResolver instant = [&](const std::string&) -> tarlix::Result<std::vector<tarlix::IpAddress>> {
     return answer;
   };
   for (auto _ : state) {
-    auto result = tarlix::resolve_dns("mail.example.com", instant);
+    auto result = tarlix::dns::resolve_dns("mail.example.com", instant);
     benchmark::DoNotOptimize(result);
   }
 }
@@ -37,7 +37,7 @@ BENCHMARK(BM_SystemLookupOfLocalhost);
 
 void BM_WholeStageForLocalhost(benchmark::State& state) {
   for (auto _ : state) {
-    auto result = tarlix::resolve_dns("localhost");
+    auto result = tarlix::dns::resolve_dns("localhost");
     if (!result.ok()) state.SkipWithError(result.error().message().c_str());
     benchmark::DoNotOptimize(result);
   }
