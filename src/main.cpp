@@ -12,6 +12,7 @@
 #include "http/fetch.hpp"
 #include "http/snapshot.hpp"
 #include "logging/log.hpp"
+#include "logging/secrets.hpp"
 #include "platform/console.hpp"
 #include "report/evaluation.hpp"
 #include "report/json_report.hpp"
@@ -35,20 +36,22 @@ class Failure {
   // Start-up failure: the full rendering after "Error: ", no log line. A
   // failure to write it changes nothing.
   int at_startup(std::string_view stage, const Error& error) const {
-    const std::string text = "Error: " + render_full(error) + "\n";
+    const std::string text = log::mask_secrets("Error: " + render_full(error) + "\n");
     (void)platform::write_all(text, platform::write_standard_error);
     return document(stage, error);
   }
 
   // Stage failure: the message alone at error level, then each cause on a
-  // debug line of its own, indented by three blanks, with control characters
-  // escaped and URL passwords masked. Called while the run still holds what
-  // it had, so that the line is not held up by releasing it (discarding a
-  // partial snapshot of gigabytes takes the system a while).
+  // debug line of its own, indented by three blanks, with the run's secrets
+  // and URL passwords masked before control characters are escaped (which
+  // would hide a secret that holds one). Called while the run still holds
+  // what it had, so that the line is not held up by releasing it (discarding
+  // a partial snapshot of gigabytes takes the system a while).
   int in_stage(std::string_view stage, const Error& error) const {
     log::error("❌ 执行失败: {}", error.message());
     for (const Error* cause = error.cause(); cause != nullptr; cause = cause->cause()) {
-      log::debug("   {}", text::escape_controls(url::mask_passwords_in_text(cause->message())));
+      const std::string shown = url::mask_passwords_in_text(log::mask_secrets(cause->message()));
+      log::debug("   {}", text::escape_controls(shown));
     }
     return document(stage, error);
   }
@@ -94,7 +97,7 @@ int check_website(const url::Url& url, const target::CommandLine& command,
   auto printed = command.json ? report::print_document(report::json_report(report))
                               : report::print_report(report);
   if (!printed) return failure.in_stage("report", printed.error());
-  return 0;  // the snapshot file and the client are released here
+  return 0;  // the client is released here
 }
 
 // Writes `text` to standard output for --help and --version.
@@ -103,7 +106,7 @@ int print_and_exit(const std::string& text) {
 }
 
 int run(int argc, char** argv) {
-  platform::prepare_console();
+  const Result<void> console = platform::prepare_console();
 
   // Options come first, so that --help and --version write no log line.
   const std::vector<std::string> args = platform::command_line_arguments(argc, argv);
@@ -112,11 +115,23 @@ int run(int argc, char** argv) {
   if (command && command.value().version) return print_and_exit(target::version_text());
 
   Failure failure(command ? command.value().json : target::json_requested(args));
+  // A standard stream left closed could be taken over by a file opened later.
+  if (!console) return failure.at_startup("arguments", console.error());
   const bool verbose = command && command.value().verbose;
   if (auto logging = log::init_logging(verbose); !logging) {
     return failure.at_startup("arguments", logging.error());
   }
   if (!command) return failure.at_startup("arguments", command.error());
+  // From here on the URL's password is masked in everything the run shows.
+  log::add_secrets(url::password_forms(command.value().url));
+
+  // A snapshot directory that cannot take the snapshot is found before any
+  // traffic, not after the whole page was fetched.
+  if (const std::string& directory = command.value().snapshot_dir; !directory.empty()) {
+    if (auto usable = http::check_snapshot_directory(directory); !usable) {
+      return failure.at_startup("arguments", usable.error());
+    }
+  }
 
   const std::string url_text = target::read_target_url(command.value());
   failure.set_url(url_text);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -14,7 +15,7 @@ class IpAddress {
   static constexpr IpAddress v4(std::array<std::uint8_t, 4> octets) {
     IpAddress a;
     a.is_v4_ = true;
-    for (int i = 0; i < 4; ++i) a.bytes_[i] = octets[i];
+    for (std::size_t i = 0; i < 4; ++i) a.bytes_[i] = octets[i];
     return a;
   }
   /// An IPv6 address from its sixteen octets.

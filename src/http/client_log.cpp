@@ -49,4 +49,10 @@ void log_exchange(std::string_view method, const url::Url& url, std::uint16_t st
       phase(t.transfer), phase(t.total)));
 }
 
+void log_redirect_not_followed(std::uint16_t status_code, const Error& reason) {
+  if (!log::level_enabled(log::Level::Debug)) return;
+  debug(fmt::format("   redirect not followed: {}: {}", format_status(status_code),
+                    reason.message()));
+}
+
 }  // namespace tarlix::http

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/error.hpp"
 #include "records/exchange.hpp"
 #include "url/url.hpp"
 
@@ -21,5 +22,10 @@ inline constexpr std::string_view kClientTarget = "tarlix::http";
 /// URLs show passwords masked. Formats nothing when debug lines are off.
 void log_exchange(std::string_view method, const url::Url& url, std::uint16_t status_code,
                   const std::vector<RedirectHop>& redirects, const ExchangeInfo& exchange);
+
+/// Logs at debug level why a response with a redirect status is the final
+/// one: "   redirect not followed: {status}: {reason}", the status as
+/// format_status writes it and `reason` as redirect_target gives it.
+void log_redirect_not_followed(std::uint16_t status_code, const Error& reason);
 
 }  // namespace tarlix::http

@@ -16,7 +16,11 @@
 #include <string_view>
 #include <utility>
 
+#include <fmt/format.h>
+
+#include "http/proxy.hpp"
 #include "platform/file.hpp"
+#include "text/escape.hpp"
 
 namespace tarlix::http {
 
@@ -25,6 +29,17 @@ namespace {
 // Bytes that libcurl reads from a socket at a time: the largest chunk a
 // sink is handed.
 constexpr long kReceiveBuffer = 256 * 1024;
+
+// The most that the trailer section of a chunked body may hold, counted
+// from its first line: the bound that libcurl applies to a response head.
+// libcurl hands each trailer line to the header callback and keeps it too,
+// so without a bound a server that sends trailer lines without end takes
+// memory without end.
+constexpr std::size_t kTrailerLimit = 300 * 1024;
+
+// libcurl refuses a trailer line of this many bytes or more (its line break
+// included) and calls that a lack of memory.
+constexpr std::size_t kTrailerLineLimit = 4096;
 
 // Once per process, before the first handle; never undone, since the
 // process ends soon after the client.
@@ -66,6 +81,9 @@ class CurlTransport final : public Transport {
   static std::size_t on_header(char* data, std::size_t size, std::size_t count, void* self);
   static std::size_t on_body(char* data, std::size_t size, std::size_t count, void* self);
   std::size_t take_body(std::string_view chunk);
+  // Counts a line of the trailer of a chunked body; returns false once the
+  // trailer outgrows kTrailerLimit or the body's deadline has passed.
+  bool take_trailer_line(std::size_t size);
 
   // Runs the transfer until `reached` holds or the transfer ends; fails with
   // `timeout_text` once `deadline` passes.
@@ -77,7 +95,7 @@ class CurlTransport final : public Transport {
   // Stops an unfinished transfer; its connection is closed.
   void abandon();
   // The error of an ended transfer: ours when a callback stopped it,
-  // otherwise libcurl's message.
+  // otherwise libcurl's message, reworded where it would mislead.
   Error transfer_error() const;
   // Reads the timing of the ended transfer.
   void read_timings();
@@ -96,6 +114,8 @@ class CurlTransport final : public Transport {
   CURLcode outcome_ = CURLE_OK;
 
   ResponseHeadParser head_;
+  bool head_taken_ = false;         // send has returned the final head
+  std::size_t trailer_bytes_ = 0;  // of the chunked body's trailer so far
   // While read_body runs: where the body goes (nullptr drops it) and when
   // to give up.
   bool reading_ = false;
@@ -181,9 +201,17 @@ std::size_t CurlTransport::on_header(char* data, std::size_t size, std::size_t c
                                      void* self) {
   auto* t = static_cast<CurlTransport*>(self);
   const std::size_t n = size * count;
+  // After the final head, libcurl hands over the trailer of a chunked body.
+  if (t->head_taken_ || t->head_.complete()) return t->take_trailer_line(n) ? n : 0;
   try {
     const bool was_complete = t->head_.complete();
-    t->head_.take_line(std::string_view(data, n));
+    // libcurl has read the status line already, and its code decides how
+    // it reads the rest (a lower-case "http/1.1 301" is a 200 to it): the
+    // head gets libcurl's code.
+    long status = 0;
+    curl_easy_getinfo(t->easy_, CURLINFO_RESPONSE_CODE, &status);
+    t->head_.take_line(std::string_view(data, n),
+                       status >= 100 && status <= 999 ? static_cast<std::uint16_t>(status) : 0);
     if (!was_complete && t->head_.complete()) t->read_connection();
     return n;
   } catch (const std::exception& e) {
@@ -192,6 +220,21 @@ std::size_t CurlTransport::on_header(char* data, std::size_t size, std::size_t c
     t->stopped_.emplace("reading the response head failed");
   }
   return 0;  // anything but n stops the transfer
+}
+
+bool CurlTransport::take_trailer_line(std::size_t size) {
+  trailer_bytes_ += size;
+  if (trailer_bytes_ > kTrailerLimit) {
+    stopped_.emplace(fmt::format("the trailer of the chunked body is longer than {} bytes",
+                                 kTrailerLimit));
+    return false;
+  }
+  // Checked here too: lines that keep arriving keep libcurl from returning.
+  if (reading_ && std::chrono::steady_clock::now() >= body_deadline_) {
+    stopped_.emplace("timed out while reading the body");
+    return false;
+  }
+  return true;
 }
 
 std::size_t CurlTransport::on_body(char* data, std::size_t size, std::size_t count, void* self) {
@@ -277,8 +320,19 @@ void CurlTransport::abandon() {
 
 Error CurlTransport::transfer_error() const {
   if (stopped_) return *stopped_;
-  if (error_text_[0] != '\0') return Error(error_text_);
-  return Error(curl_easy_strerror(outcome_));
+  const std::string_view text =
+      error_text_[0] != '\0' ? std::string_view(error_text_) : curl_easy_strerror(outcome_);
+  // libcurl reports a line longer than it reads as a lack of memory, which
+  // would send the user to look at the machine.
+  if (outcome_ == CURLE_OUT_OF_MEMORY && !head_taken_) {
+    return Error(fmt::format("a response head line reached the limit of {} bytes",
+                             CURL_MAX_HTTP_HEADER));
+  }
+  if (head_taken_ && text.starts_with("Out of memory in chunked-encoding")) {
+    return Error(fmt::format("a trailer line of the chunked body reached the limit of {} bytes",
+                             kTrailerLineLimit));
+  }
+  return Error(std::string(text));
 }
 
 void CurlTransport::read_timings() {
@@ -335,6 +389,8 @@ Result<ResponseHead> CurlTransport::send(const TransportRequest& request, Deadli
   paused_ = false;
   outcome_ = CURLE_OK;
   head_ = ResponseHeadParser();
+  head_taken_ = false;
+  trailer_bytes_ = 0;
   reading_ = false;
   sink_ = nullptr;
   stopped_.reset();
@@ -348,9 +404,7 @@ Result<ResponseHead> CurlTransport::send(const TransportRequest& request, Deadli
   // A proxy written without a scheme is an http proxy to libcurl; naming the
   // scheme keeps any mention of it in libcurl's messages recognisable as a
   // URL, whose password the cause lines mask.
-  const std::string proxy = request.proxy.empty() || request.proxy.find("://") != std::string::npos
-                                ? request.proxy
-                                : "http://" + request.proxy;
+  const std::string proxy = request.proxy.empty() ? std::string() : proxy_url(request.proxy);
   if (code == CURLE_OK) code = curl_easy_setopt(easy_, CURLOPT_PROXY, proxy.c_str());
   if (code != CURLE_OK) return Error(curl_easy_strerror(code));
   if (CURLMcode added = curl_multi_add_handle(multi_, easy_); added != CURLM_OK) {
@@ -368,8 +422,16 @@ Result<ResponseHead> CurlTransport::send(const TransportRequest& request, Deadli
   }
   if (!head_.complete()) {
     if (outcome_ != CURLE_OK) return transfer_error();
+    // libcurl passes on only the status lines it can read; this one it read
+    // otherwise than the head parser.
+    if (!head_.invalid_status_line().empty()) {
+      std::string shown;
+      text::append_escaped(shown, head_.invalid_status_line(), text::Quoting::DoubleQuote);
+      return Error(fmt::format("the response's status line is not valid: \"{}\"", shown));
+    }
     return Error("the connection closed before a response head arrived");
   }
+  head_taken_ = true;
   return head_.take_head();
 }
 

@@ -2,7 +2,9 @@
 
 #include <utility>
 
+#include "http/client_log.hpp"
 #include "http/redirect.hpp"
+#include "logging/secrets.hpp"
 #include "platform/system_proxy.hpp"
 #include "url/redact.hpp"
 
@@ -46,28 +48,33 @@ Result<Response> HttpClient::send(Method method, const url::Url& url) {
   url::Url current = url;
   for (;;) {
     TransportRequest request{method, current.href(),
-                             select_proxy(proxies_, current.scheme(), current.host().value_or(""))};
+                             select_proxy(proxies_, current.scheme(), current.host().value_or(""),
+                                          current.port_or_default().value_or(0))};
     auto head = transport_->send(request, deadline);
     if (!head) return std::move(head).error();
 
     if (is_redirect_status(head.value().status_code)) {
-      if (auto target = redirect_target(head.value().headers, current)) {
+      auto target = redirect_target(head.value().headers, current);
+      if (target) {
         if (auto recorded = chain.record(current.href()); !recorded) {
           return std::move(recorded).error();
         }
-        if (target->scheme() != "http" && target->scheme() != "https") {
-          return Error("redirect to unsupported scheme " + std::string(target->scheme()));
+        const url::Url& next = target.value();
+        if (next.scheme() != "http" && next.scheme() != "https") {
+          return Error("redirect to unsupported scheme " + std::string(next.scheme()));
         }
+        log::add_secrets(url::password_forms(next.href()));
         hops.push_back(RedirectHop{url::masked_href(current), head.value().status_code,
-                                   url::masked_href(*target)});
+                                   url::masked_href(next)});
         // The redirect's own body is dropped, so that its connection can
         // carry the next request.
         if (auto drained = transport_->read_body(nullptr, deadline); !drained) {
           return std::move(drained).error();
         }
-        current = std::move(*target);
+        current = std::move(target).value();
         continue;
       }
+      log_redirect_not_followed(head.value().status_code, target.error());
     }
     return Response{head.value().status_code, std::move(head.value().headers), std::move(hops)};
   }

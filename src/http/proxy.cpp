@@ -2,22 +2,14 @@
 
 #include "http/client_log.hpp"
 #include "logging/log.hpp"
+#include "logging/secrets.hpp"
 #include "platform/environment.hpp"
 #include "text/ascii.hpp"
+#include "url/redact.hpp"
 
 namespace tarlix::http {
 
 namespace {
-
-// Drops the brackets of an IPv6 literal and a trailing dot, and lower-cases.
-std::string normalise_host(std::string_view host) {
-  if (host.size() >= 2 && host.front() == '[' && host.back() == ']') {
-    host = host.substr(1, host.size() - 2);
-  } else if (!host.empty() && host.back() == '.') {
-    host.remove_suffix(1);
-  }
-  return text::ascii_lowercase(host);
-}
 
 // True when all of `text` matches `pattern`, in which "*" stands for any
 // run of characters. On a mismatch the last "*" takes one more character and
@@ -54,6 +46,11 @@ std::string first_set(const EnvLookup& env, std::initializer_list<const char*> n
 
 }  // namespace
 
+std::string proxy_url(std::string_view setting) {
+  if (setting.find("://") != std::string_view::npos) return std::string(setting);
+  return "http://" + std::string(setting);
+}
+
 EnvLookup process_environment() {
   return [](const char* name) { return platform::environment_variable(name); };
 }
@@ -85,45 +82,23 @@ ProxySettings read_proxy_settings(
       settings.system_bypass = parse_proxy_override(system->bypass);
     }
   }
+  // A proxy's credentials may turn up in any message about it, quoted in
+  // any way: the transport's own errors quote the setting as written.
+  for (const std::string* proxy : {&settings.http, &settings.https, &settings.all}) {
+    if (!proxy->empty()) log::add_secrets(url::password_forms(proxy_url(*proxy)));
+  }
   return settings;
 }
 
 std::string select_proxy(const ProxySettings& settings, std::string_view scheme,
-                         std::string_view host) {
+                         std::string_view host, std::uint16_t port) {
   const std::string& own = scheme == "https" ? settings.https : settings.http;
   const std::string& chosen = own.empty() ? settings.all : own;
-  if (chosen.empty() || bypasses_proxy(settings.no_proxy, host) ||
+  if (chosen.empty() || bypasses_proxy(settings.no_proxy, host, port) ||
       matches_proxy_override(settings.system_bypass, host)) {
     return {};
   }
   return chosen;
-}
-
-bool bypasses_proxy(const std::vector<std::string>& entries, std::string_view host) {
-  const std::string name = normalise_host(host);
-  for (const std::string& entry : entries) {
-    if (entry == "*") return true;
-    if (entry.empty()) continue;
-    if (name == entry) return true;
-    // A domain covers the names beneath it: "example.com" covers
-    // "www.example.com" but not "badexample.com".
-    if (name.size() > entry.size() && name.compare(name.size() - entry.size(), entry.size(),
-                                                   entry) == 0 &&
-        name[name.size() - entry.size() - 1] == '.') {
-      return true;
-    }
-  }
-  return false;
-}
-
-std::vector<std::string> parse_no_proxy(std::string_view value) {
-  std::vector<std::string> entries;
-  text::for_each_item(value, ',', text::kTabOrSpace, [&](std::string_view item) {
-    if (item.size() > 1 && item.front() == '*' && item[1] == '.') item.remove_prefix(1);
-    if (!item.empty() && item.front() == '.') item.remove_prefix(1);
-    if (!item.empty()) entries.push_back(normalise_host(item));
-  });
-  return entries;
 }
 
 std::vector<std::string> parse_proxy_override(std::string_view value) {

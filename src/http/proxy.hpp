@@ -2,12 +2,14 @@
 // the user's system proxy settings as the fallback.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "http/no_proxy.hpp"
 #include "platform/system_proxy.hpp"
 
 namespace tarlix::http {
@@ -23,14 +25,18 @@ struct ProxySettings {
   std::string http;   ///< for http URLs
   std::string https;  ///< for https URLs
   std::string all;    ///< for either scheme when its own entry is empty
-  /// Hosts reached directly: lower-case names, domain suffixes, address
-  /// literals (without brackets), or "*" for every host.
-  std::vector<std::string> no_proxy;
+  /// Hosts reached directly, from NO_PROXY.
+  std::vector<NoProxyEntry> no_proxy;
   /// Hosts reached directly by the system settings' own exceptions, as
   /// parse_proxy_override reads them; empty unless the proxies came from
   /// the system settings.
   std::vector<std::string> system_bypass;
 };
+
+/// A proxy setting as a URL: "http://" and the setting when it names no
+/// scheme ("proxy.corp:3128", "user:pw@proxy.corp:3128"), else the setting
+/// itself. Both transports read a setting so.
+std::string proxy_url(std::string_view setting);
 
 /// Reads the proxy variables: HTTP_PROXY, HTTPS_PROXY and ALL_PROXY (the
 /// upper-case name first, then the lower-case one; an empty value counts as
@@ -39,27 +45,18 @@ struct ProxySettings {
 /// ignored, and a set HTTP_PROXY (even an empty one) is reported by the warning record "HTTP_PROXY
 /// environment variable ignored in CGI". When no proxy variable is in use, the
 /// proxies come from `system_proxy` (the current user's system settings),
-/// together with its list of exceptions.
+/// together with its list of exceptions. The password of every proxy
+/// returned joins the run's secrets (logging/secrets.hpp).
 ProxySettings read_proxy_settings(
     const EnvLookup& env,
     const std::function<std::optional<platform::SystemProxy>()>& system_proxy);
 
 /// The proxy for a request to `host` (as the URL parser writes it, an IPv6
-/// literal in brackets) over `scheme` ("http" or "https"): the scheme's own
-/// entry, else `all`, unless the host is listed in `no_proxy` or matches
-/// `system_bypass`. "" means direct.
+/// literal in brackets) on `port` over `scheme` ("http" or "https"): the
+/// scheme's own entry, else `all`, unless the host and port are exempt by
+/// `no_proxy` or the host matches `system_bypass`. "" means direct.
 std::string select_proxy(const ProxySettings& settings, std::string_view scheme,
-                         std::string_view host);
-
-/// True when `host` is exempt from proxying by one of `entries`: "*", the
-/// host itself, or a domain that the host lies under (".example.com" and
-/// "example.com" both cover www.example.com). Letter case, brackets around
-/// an IPv6 literal and a trailing dot of the host do not matter.
-bool bypasses_proxy(const std::vector<std::string>& entries, std::string_view host);
-
-/// Splits a NO_PROXY value at its commas into entries: blanks around an entry,
-/// a leading "." or "*." and IPv6 brackets are dropped, letters lower-cased.
-std::vector<std::string> parse_no_proxy(std::string_view value);
+                         std::string_view host, std::uint16_t port);
 
 /// Splits the system settings' list of exceptions (`ProxyOverride`, such as
 /// "*.corp.example;10.*;<local>") at its semicolons into host patterns:

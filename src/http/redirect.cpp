@@ -2,6 +2,9 @@
 
 #include <fmt/format.h>
 
+#include "text/escape.hpp"
+#include "url/redact.hpp"
+
 namespace tarlix::http {
 
 bool is_redirect_status(std::uint16_t status_code) {
@@ -17,11 +20,16 @@ bool is_redirect_status(std::uint16_t status_code) {
   }
 }
 
-std::optional<url::Url> redirect_target(const HeaderMap& headers, const url::Url& current) {
+Result<url::Url> redirect_target(const HeaderMap& headers, const url::Url& current) {
   const std::string* location = headers.find("Location");
-  if (location == nullptr) return std::nullopt;
+  if (location == nullptr) return Error("no Location field");
   auto parsed = url::parse(*location, &current);
-  if (!parsed) return std::nullopt;
+  if (!parsed) {
+    std::string shown;
+    text::append_escaped(shown, url::mask_typed_password(*location), text::Quoting::DoubleQuote);
+    return Error(fmt::format("the Location field \"{}\" is not a valid URL: {}", shown,
+                             url::describe(parsed.error())));
+  }
   return std::move(parsed).value();
 }
 

@@ -17,9 +17,12 @@ namespace tarlix::http {
 bool is_redirect_status(std::uint16_t status_code);
 
 /// Where a redirect response points: its first `Location` value resolved
-/// against `current`. nullopt when the field is missing or does not form a
-/// valid URL; the response is then the final one.
-std::optional<url::Url> redirect_target(const HeaderMap& headers, const url::Url& current);
+/// against `current`. Fails when there is none to follow, and the response
+/// is then the final one: with "no Location field", or with "the Location
+/// field \"{}\" is not a valid URL: {}", the value (its password masked,
+/// control characters, quotes and backslashes escaped) and the URL
+/// parser's reason.
+Result<url::Url> redirect_target(const HeaderMap& headers, const url::Url& current);
 
 /// The URLs a request was redirected from, in order.
 class RedirectChain {

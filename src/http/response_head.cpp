@@ -5,31 +5,43 @@
 namespace tarlix::http {
 namespace {
 
-// The status code of a status line such as "HTTP/1.1 404 Not Found".
+// Blanks between the parts of a status line: what libcurl's reading of the
+// code skips (C's isspace, the line breaks aside).
+constexpr text::ByteSet kStatusBlanks{" \t\v\f"};
+
+// The status code of a status line such as "HTTP/1.1 404 Not Found": after
+// "HTTP/" and the version, any blanks, then three digits not followed by a
+// fourth. 0 when there is none, or when it is below 100.
 std::uint16_t parse_status_line(std::string_view line) {
-  const std::size_t space = line.find(' ');
-  if (space == std::string_view::npos) return 0;
-  const std::string_view digits = line.substr(space + 1, 3);
-  if (digits.size() != 3) return 0;
+  const std::size_t version_end = text::find_first_in(line, 0, kStatusBlanks);
+  const std::string_view rest = text::trim_start(line.substr(version_end), kStatusBlanks);
+  if (rest.size() < 3) return 0;
   std::uint16_t code = 0;
-  for (char c : digits) {
+  for (char c : rest.substr(0, 3)) {
     if (!text::is_ascii_digit(c)) return 0;
     code = static_cast<std::uint16_t>(code * 10 + (c - '0'));
   }
-  return code;
+  if (rest.size() > 3 && text::is_ascii_digit(rest[3])) return 0;
+  return code >= 100 ? code : 0;
+}
+
+bool is_status_line(std::string_view line) {
+  return line.size() >= 5 && text::ascii_iequals(line.substr(0, 5), "HTTP/");
 }
 
 }  // namespace
 
-void ResponseHeadParser::take_line(std::string_view line) {
+void ResponseHeadParser::take_line(std::string_view line, std::uint16_t read_status) {
   if (complete_) return;  // trailer fields of a chunked body
-  if (line.starts_with("HTTP/")) {
+  const std::string_view content = text::trim_end(line, text::ByteSet("\r\n"));
+  if (is_status_line(content)) {
     // A new head begins: the one before it was informational (1xx).
-    status_ = parse_status_line(line);
+    status_ = read_status >= 100 ? read_status : parse_status_line(content);
+    invalid_status_line_.clear();
+    if (status_ == 0) invalid_status_line_ = content.substr(0, kShownStatusLine);
     fields_.clear();
     return;
   }
-  const std::string_view content = text::trim_end(line, text::ByteSet("\r\n"));
   if (content.empty()) {
     if (status_ >= 200) complete_ = true;
     return;

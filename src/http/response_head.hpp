@@ -2,6 +2,7 @@
 // receives it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -25,22 +26,37 @@ struct ResponseHead {
 /// replaces it. A line that begins with a blank or tab continues the value of
 /// the field before it. Blanks and tabs around names and values are dropped.
 /// Lines after the end of a final head (the trailer of a chunked body) are
-/// ignored. Never fails: a status line without a three-digit code gives
-/// status 0, and a line that is not a field is skipped.
+/// ignored. Never fails: a line that is not a field is skipped.
+///
+/// A status line begins with "HTTP/" in any letter case. Its code is the
+/// one the transport read, when it reads status lines itself; else the
+/// parser reads it after the version and any number of blanks
+/// ("HTTP/1.1    200    OK"), three digits that no fourth may follow, as
+/// libcurl does. A status line without such a code, or with one below 100,
+/// starts a head that cannot complete: `invalid_status_line` then tells it.
 class ResponseHeadParser {
  public:
-  /// Takes the next line of the head.
-  void take_line(std::string_view line);
+  /// Takes the next line of the head. For a status line, `read_status` is
+  /// its code as the transport read it (0: the parser reads it).
+  void take_line(std::string_view line, std::uint16_t read_status = 0);
 
   /// True once the empty line that ends a final (status 200 or more) head
   /// has arrived.
   bool complete() const { return complete_; }
+
+  /// The last status line if its code could not be read (without its line
+  /// break, cut at kShownStatusLine bytes); "" otherwise.
+  const std::string& invalid_status_line() const { return invalid_status_line_; }
+
+  /// The most of an invalid status line that `invalid_status_line` keeps.
+  static constexpr std::size_t kShownStatusLine = 200;
 
   /// Hands over the head read so far and starts afresh.
   ResponseHead take_head();
 
  private:
   std::uint16_t status_ = 0;
+  std::string invalid_status_line_;
   std::vector<std::pair<std::string, std::string>> fields_;
   bool complete_ = false;
 };

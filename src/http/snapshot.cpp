@@ -9,6 +9,7 @@
 
 #include "logging/log.hpp"
 #include "platform/clock.hpp"
+#include "text/escape.hpp"
 
 namespace tarlix::http {
 
@@ -75,10 +76,22 @@ Result<PageSnapshot> SnapshotWriter::publish(const std::tm& local_time) && {
         suffix == 0 ? path : platform::join_path(directory_, snapshot_file_name(local_time, suffix));
     auto published = file_->publish(candidate);
     if (!published) return std::move(published).error().context(fmt::format("创建文件{}失败", path));
-    if (published.value()) return PageSnapshot{std::move(candidate), std::move(*file_)};
+    if (!published.value()) continue;
+    if (auto closed = file_->finish(); !closed) {
+      return std::move(closed).error().context(fmt::format("写入内容到{}失败", path));
+    }
+    return PageSnapshot{std::move(candidate)};
   }
   return Error(fmt::format("创建文件{}失败", path),
                Error(fmt::format("every name up to suffix _{} is taken", kLastSuffix)));
+}
+
+Result<void> check_snapshot_directory(const std::string& directory) {
+  if (auto usable = platform::check_directory_for_new_files(directory, kTemporaryStem); !usable) {
+    return std::move(usable).error().context("快照目录不可用！目录：" +
+                                             text::escape_controls(directory));
+  }
+  return {};
 }
 
 std::string snapshot_file_name(const std::tm& local_time, unsigned suffix) {

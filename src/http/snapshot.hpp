@@ -17,11 +17,18 @@
 namespace tarlix::http {
 
 /// A saved snapshot: the path it was saved under (the file name, after the
-/// directory when one was chosen) and the still open file.
+/// directory when one was chosen). The file is complete and closed.
 struct PageSnapshot {
   std::string path;
-  platform::NewFile file;
 };
+
+/// Checks, before anything is fetched, that `directory` can take the
+/// snapshot: an existing directory in which the process can create a file
+/// (platform::check_directory_for_new_files; nothing is left there). Fails
+/// with "快照目录不可用！目录：{}", the directory with its control
+/// characters escaped, and the reason as the cause. An early answer, not a
+/// promise: a directory that changes later fails the snapshot as before.
+Result<void> check_snapshot_directory(const std::string& directory);
 
 /// The page text on its way to its snapshot file, which has no name yet. A
 /// failure to create or write the file is kept rather than reported, so
@@ -69,9 +76,10 @@ std::string snapshot_file_name(const std::tm& local_time, unsigned suffix = 0);
 
 /// Gives the written page its name, made from `local_time`: the first name
 /// that nothing has yet of webpage_<time>.html, webpage_<time>_1.html,
-/// webpage_<time>_2.html, ... Logs "💾 网页内容已保存到: {}" with its path.
-/// Fails with "创建文件{}失败" when the file could not be created or named,
-/// or "写入内容到{}失败" when a write failed, {} being the path of
+/// webpage_<time>_2.html, ..., closes it, and then logs "💾 网页内容已保存到:
+/// {}" with its path. Fails with "创建文件{}失败" when the file could not be
+/// created or named, or "写入内容到{}失败" when a write failed (also one
+/// that the system reports only at the close), {} being the path of
 /// webpage_<time>.html, with the system's error as the cause; no file is
 /// left then.
 Result<PageSnapshot> save_page_snapshot(SnapshotWriter writer, const std::tm& local_time);

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "http/proxy.hpp"
 #include "text/ascii.hpp"
 #include "text/base64.hpp"
 #include "url/percent_encoding.hpp"
@@ -50,10 +51,7 @@ std::optional<Duration> span(const std::optional<ExchangeInstants::Instant>& fro
 }  // namespace
 
 Result<WinHttpProxy> parse_winhttp_proxy(std::string_view setting) {
-  // A proxy written without a scheme is an http proxy.
-  const std::string typed = setting.find("://") == std::string_view::npos
-                                ? "http://" + std::string(setting)
-                                : std::string(setting);
+  const std::string typed = proxy_url(setting);
   auto parsed = url::parse(typed);
   if (!parsed || !parsed.value().host() || parsed.value().host()->empty()) {
     const std::string_view reason =

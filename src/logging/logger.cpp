@@ -9,9 +9,12 @@
 #include "logging/filter.hpp"
 #include "logging/line_format.hpp"
 #include "logging/log.hpp"
+#include "logging/secrets.hpp"
 #include "platform/clock.hpp"
 #include "platform/console.hpp"
 #include "platform/environment.hpp"
+#include "text/escape.hpp"
+#include "text/secret_values.hpp"
 
 namespace tarlix::log {
 
@@ -24,6 +27,19 @@ struct Logger {
 
 std::atomic<Logger*> g_logger{nullptr};
 std::atomic<Level> g_max_level{Level::Off};
+
+// The run's secrets, apart from the logger itself so that they can be added
+// before it is installed; never destroyed, so that a record written while
+// the process exits still finds them.
+struct Secrets {
+  std::mutex lock;
+  text::SecretValues values;
+};
+
+Secrets& secrets() {
+  static Secrets* const held = new Secrets();
+  return *held;
+}
 
 // Writes all of `text` to standard error; a failed write is dropped.
 void write_stderr(std::string_view text) {
@@ -71,10 +87,31 @@ void write_record(Level level, std::string_view target, std::string_view module_
                   std::string_view message) {
   Logger* logger = g_logger.load(std::memory_order_acquire);
   if (logger == nullptr || !level_passes(logger->filter, level, target)) return;
-  if (!message_passes(logger->filter, message)) return;
-  std::string line = format_line(platform::wall_clock_now(), level, module_path, message);
+  const std::string shown = mask_secrets(message);
+  if (!message_passes(logger->filter, shown)) return;
+  std::string line = format_line(platform::wall_clock_now(), level, module_path, shown);
   std::lock_guard lock(logger->write_lock);
   write_stderr(line);
+}
+
+void add_secret(std::string_view value) {
+  Secrets& held = secrets();
+  std::lock_guard lock(held.lock);
+  held.values.add(value);
+  held.values.add(text::escape_controls(value));
+  std::string quoted;
+  text::append_escaped(quoted, value, text::Quoting::DoubleQuote);
+  held.values.add(quoted);
+}
+
+void add_secrets(const std::vector<std::string>& values) {
+  for (const std::string& value : values) add_secret(value);
+}
+
+std::string mask_secrets(std::string_view text) {
+  Secrets& held = secrets();
+  std::lock_guard lock(held.lock);
+  return held.values.mask(text);
 }
 
 }  // namespace tarlix::log

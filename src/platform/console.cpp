@@ -14,6 +14,10 @@
 
 #include <fcntl.h>
 #include <unistd.h>
+
+#include <string>
+
+#include "platform/system_error.hpp"
 #endif
 
 namespace tarlix::platform {
@@ -48,12 +52,12 @@ BOOL WINAPI on_console_event(DWORD event) {
 
 }  // namespace
 
-void prepare_console() {
+Result<void> prepare_console() {
   // Without a console (output to a file or a pipe) both code pages read 0
   // and there is nothing to switch.
   const UINT input = GetConsoleCP();
   const UINT output = GetConsoleOutputCP();
-  if (input == 0 && output == 0) return;
+  if (input == 0 && output == 0) return {};
   if (input != CP_UTF8 && SetConsoleCP(CP_UTF8)) g_saved_input_code_page = input;
   if (output != CP_UTF8 && SetConsoleOutputCP(CP_UTF8)) g_saved_output_code_page = output;
   static const bool registered = [] {
@@ -62,6 +66,7 @@ void prepare_console() {
     return true;
   }();
   (void)registered;
+  return {};
 }
 
 std::vector<std::string> command_line_arguments(int, char**) {
@@ -93,23 +98,33 @@ namespace {
 // reading only, so that a write to it still fails (EBADF) as a write to a
 // closed stream does: a report that cannot be written is not taken for
 // written. Descriptors are handed out lowest first, so filling 0, 1 and 2 in
-// order puts each on its own number.
-void occupy_closed_standard_descriptors() {
+// order puts each on its own number; the move to the right number is only
+// for a descriptor that another thread took meanwhile.
+Result<void> occupy_closed_standard_descriptors() {
   for (int fd = 0; fd <= 2; ++fd) {
     if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
-    int opened = open("/dev/null", O_RDONLY);
-    if (opened >= 0 && opened != fd) {
-      dup2(opened, fd);
+    const auto unoccupied = [fd](int code) {
+      return Error("standard descriptor " + std::to_string(fd) +
+                       " was closed and could not be kept occupied",
+                   Error(system_error_text(code)));
+    };
+    const int opened = open("/dev/null", O_RDONLY);
+    if (opened < 0) return unoccupied(errno);
+    if (opened != fd) {
+      const int moved = dup2(opened, fd);
+      const int code = errno;
       close(opened);
+      if (moved != fd) return unoccupied(code);
     }
   }
+  return {};
 }
 
 }  // namespace
 
-void prepare_console() {
-  occupy_closed_standard_descriptors();
+Result<void> prepare_console() {
   std::signal(SIGPIPE, SIG_IGN);
+  return occupy_closed_standard_descriptors();
 }
 
 std::vector<std::string> command_line_arguments(int argc, char** argv) {

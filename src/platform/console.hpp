@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "common/result.hpp"
 #include "platform/file.hpp"
 
 namespace tarlix::platform {
@@ -18,8 +19,11 @@ namespace tarlix::platform {
 /// closed pipe no longer kills the process (writes to it fail instead), and
 /// a standard stream that the process was started without is opened on the
 /// null device for reading only, so that no file or socket opened later
-/// takes its descriptor and writes to it still fail. Call first.
-void prepare_console();
+/// takes its descriptor and writes to it still fail. Call first. Fails when
+/// such a descriptor cannot be occupied ("standard descriptor 1 was closed
+/// and could not be kept occupied", the system's error as the cause): the
+/// run must then open no file, or the file could take that descriptor.
+Result<void> prepare_console();
 
 /// The command-line arguments, the program's name first, as UTF-8 text. On
 /// Windows they are read from the wide command line (`argc` and `argv` are

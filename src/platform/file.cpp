@@ -33,6 +33,9 @@ bool interrupted(int error) { return error == EINTR; }
 
 Error system_error(int code) { return Error(system_error_text(code)); }
 
+// Why a path that exists is no place for new files.
+constexpr std::string_view kNotADirectory = "not a directory";
+
 // `stem`, eight random lower-case letters and ".part".
 std::string temporary_name(std::string_view stem) {
   static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz";
@@ -102,6 +105,17 @@ unsigned long set_file_information(NativeHandle handle, int information_class, v
   }
   return GetLastError();
 }
+
+namespace {
+
+Result<void> existing_directory(const std::string& path) {
+  const DWORD attributes = GetFileAttributesW(to_wide(path).c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return system_error(static_cast<int>(GetLastError()));
+  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) return Error(std::string(kNotADirectory));
+  return {};
+}
+
+}  // namespace
 
 Result<NewFile> NewFile::create_in(const std::string& directory, std::string_view temporary_stem,
                                    Waiting waiting) {
@@ -179,6 +193,7 @@ Result<bool> NewFile::publish(const std::string& path) {
     return system_error(static_cast<int>(code));
   }
   published_ = true;
+  published_path_ = path;
   temporary_path_.clear();
   // Programs that open a file without sharing its deletion (most do) could
   // not read it while a handle with DELETE access is open: the rest is
@@ -193,6 +208,13 @@ Result<bool> NewFile::publish(const std::string& path) {
     CloseHandle(plain);
   }
   return true;
+}
+
+Result<void> NewFile::finish() {
+  if (CloseHandle(std::exchange(handle_, kClosed))) return {};
+  const DWORD code = GetLastError();
+  DeleteFileW(to_wide(published_path_).c_str());
+  return system_error(static_cast<int>(code));
 }
 
 void NewFile::close() {
@@ -223,6 +245,23 @@ bool is_directory(const std::string& path) {
 }
 
 namespace {
+
+Result<void> existing_directory(const std::string& path) {
+  struct stat status {};
+  if (::stat(path.c_str(), &status) != 0) return system_error(errno);
+  if (!S_ISDIR(status.st_mode)) return Error(std::string(kNotADirectory));
+  return {};
+}
+
+// Removes the name `path` if it still names `file` (as fstat saw it), and
+// not something that took the name meanwhile.
+void unlink_if_same_file(const std::string& path, const struct stat& file) {
+  struct stat named {};
+  if (::lstat(path.c_str(), &named) == 0 && named.st_dev == file.st_dev &&
+      named.st_ino == file.st_ino) {
+    ::unlink(path.c_str());
+  }
+}
 
 // The name under which the kernel shows an open descriptor; linking it with
 // AT_SYMLINK_FOLLOW gives an unnamed file a name without privileges.
@@ -265,10 +304,30 @@ Result<bool> NewFile::publish(const std::string& path) {
     if (errno == EEXIST) return false;
     return system_error(errno);
   }
-  if (!temporary_path_.empty()) ::unlink(temporary_path_.c_str());
+  // The hidden name must go, or it would stay beside the published one for
+  // good (a name someone else removed is gone all the same).
+  if (!temporary_path_.empty() && ::unlink(temporary_path_.c_str()) != 0 && errno != ENOENT) {
+    const int code = errno;
+    struct stat file {};
+    if (::fstat(handle_, &file) == 0) unlink_if_same_file(path, file);
+    return system_error(code);
+  }
   temporary_path_.clear();
   published_ = true;
+  published_path_ = path;
   return true;
+}
+
+Result<void> NewFile::finish() {
+  struct stat file {};
+  const bool known = ::fstat(handle_, &file) == 0;
+  // Linux releases the descriptor whatever close() reports, so it is never
+  // closed twice.
+  const int closed = ::close(std::exchange(handle_, kClosed));
+  if (closed == 0) return {};
+  const int code = errno;
+  if (known) unlink_if_same_file(published_path_, file);
+  return system_error(code);
 }
 
 void NewFile::close() {
@@ -280,10 +339,19 @@ void NewFile::close() {
 
 #endif
 
+Result<void> check_directory_for_new_files(const std::string& path,
+                                           std::string_view temporary_stem) {
+  if (auto usable = existing_directory(path); !usable) return usable;
+  auto probe = NewFile::create_in(path, temporary_stem);
+  if (!probe) return std::move(probe).error();
+  return {};  // the probe is dropped, and with it the file
+}
+
 NewFile::NewFile(NewFile&& other) noexcept
     : handle_(std::exchange(other.handle_, kClosed)),
       temporary_path_(std::move(other.temporary_path_)),
-      published_(other.published_) {
+      published_(other.published_),
+      published_path_(std::move(other.published_path_)) {
   other.temporary_path_.clear();
 #ifdef _WIN32
   set_information_ = other.set_information_;
@@ -297,6 +365,7 @@ NewFile& NewFile::operator=(NewFile&& other) noexcept {
     temporary_path_ = std::move(other.temporary_path_);
     other.temporary_path_.clear();
     published_ = other.published_;
+    published_path_ = std::move(other.published_path_);
 #ifdef _WIN32
     set_information_ = other.set_information_;
 #endif

@@ -57,13 +57,24 @@ unsigned long set_file_information(NativeHandle handle, int information_class, v
 /// True when `path` names a directory (following symbolic links).
 bool is_directory(const std::string& path);
 
+/// Succeeds when `path` names an existing directory (symbolic links
+/// followed) in which the process can create a file: it creates a NewFile
+/// there (named `temporary_stem`, random letters and ".part" where the file
+/// system needs a name) and drops it at once, which leaves nothing behind.
+/// Fails with the system's text when `path` cannot be reached ("No such
+/// file or directory"), with "not a directory" when it names something
+/// else, or with the system's text for the file that could not be created
+/// ("Permission denied", "Read-only file system").
+Result<void> check_directory_for_new_files(const std::string& path,
+                                           std::string_view temporary_stem);
+
 /// A new file, written under no name (or a hidden temporary one) until
 /// `publish` gives it its name, and only if that name is free: nothing that
 /// exists under the name (a file, a directory, a symbolic link, dangling or
 /// not) is ever followed, replaced or truncated. A file that is dropped
 /// before it was published leaves nothing behind; an interrupted process may
-/// leave at most a hidden temporary file. Stays open until dropped.
-/// Move-only.
+/// leave at most a hidden temporary file. Stays open until dropped or
+/// finished. Move-only.
 ///
 /// Linux: an unnamed O_TMPFILE file, linked to its name through /proc; where
 /// the file system has no O_TMPFILE, a hidden file made with O_EXCL and
@@ -72,6 +83,14 @@ bool is_directory(const std::string& path);
 /// without replacing: no name is ever given to a hidden file, and only in
 /// that instant is the temporary file visible. One dropped unpublished is
 /// marked for deletion, and removed by name where the mark fails.
+///
+/// Nothing is flushed to the disk (no fsync): the file is a copy of a page
+/// for the user to look at, not a record that must outlive a crash of the
+/// system, and a flush would add the disk's own latency (milliseconds, on
+/// a busy or network disk seconds) to every run. What the system reports
+/// at all is reported: every write's result, and `finish`'s close, where
+/// file systems that write later (NFS, FUSE, a quota checked late) report
+/// a write that failed.
 class NewFile {
  public:
   /// How a file waits for its name.
@@ -104,8 +123,18 @@ class NewFile {
   /// Gives the file the name `path` if nothing has that name yet. Returns
   /// true when the file now has that name, false when the name was taken
   /// (the file keeps waiting for another name). Fails with the system's
-  /// text for any other reason. REQUIRES: not published yet.
+  /// text for any other reason; the file then has no name but its hidden
+  /// temporary one, if any (a temporary name that cannot be removed once
+  /// the file has its own is a failure: the new name is taken back, so that
+  /// no hidden file stays beside a published one). REQUIRES: not published
+  /// yet.
   Result<bool> publish(const std::string& path);
+
+  /// Closes the published file. Fails with the system's text when the close
+  /// reports an error (a write that failed late); the name `publish` gave is
+  /// then removed, if it still names this file, so that no file whose
+  /// content may be incomplete is left. REQUIRES: published, not finished.
+  Result<void> finish();
 
  private:
   NewFile(NativeHandle handle, std::string temporary_path)
@@ -115,6 +144,7 @@ class NewFile {
   NativeHandle handle_;
   std::string temporary_path_;  // "" for an unnamed file or once published
   bool published_ = false;
+  std::string published_path_;  // the name `publish` gave
 #ifdef _WIN32
   SetFileInformation set_information_ = set_file_information;
 #endif

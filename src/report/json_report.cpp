@@ -7,6 +7,7 @@
 
 #include "common/ip_address.hpp"
 #include "common/version.hpp"
+#include "logging/secrets.hpp"
 #include "platform/console.hpp"
 #include "records/status_text.hpp"
 #include "report/grading.hpp"
@@ -33,9 +34,11 @@ class JsonWriter {
     return *this;
   }
 
+  // Every string value passes through the run's secrets before it is
+  // escaped, which would hide a secret with a quote or a backslash in it.
   JsonWriter& string(std::string_view value) {
     separate();
-    text::append_json_string(out_, value);
+    text::append_json_string(out_, log::mask_secrets(value));
     return *this;
   }
   JsonWriter& boolean(bool value) { return raw(value ? "true" : "false"); }

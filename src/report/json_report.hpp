@@ -2,7 +2,8 @@
 // object on one line, UTF-8, ending in a line feed. Its members are
 // described in docs/report.schema.json. Durations
 // are numbers of milliseconds; absent values are null; URLs show passwords
-// as ***.
+// as ***, and every string value has the run's secrets masked
+// (logging/secrets.hpp).
 #pragma once
 
 #include <optional>

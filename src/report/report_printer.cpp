@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "common/ip_address.hpp"
+#include "logging/secrets.hpp"
 #include "platform/console.hpp"
 
 namespace tarlix::report {
@@ -119,12 +120,14 @@ void write_report(const WebsiteReport& report, const RowWriter& write_row) {
 }
 
 Result<void> print_report(const WebsiteReport& report) {
-  // Each row is a write of its own; nothing waits in a buffer. After a
-  // failed row the rest is still formatted but not written.
+  // Each row is a write of its own, with the run's secrets masked; nothing
+  // waits in a buffer. After a failed row the rest is still formatted but
+  // not written.
   std::optional<Error> failure;
   write_report(report, [&failure](std::string_view row) {
     if (failure) return;
-    if (auto written = platform::write_all(row, platform::write_standard_output); !written) {
+    const std::string shown = log::mask_secrets(row);
+    if (auto written = platform::write_all(shown, platform::write_standard_output); !written) {
       failure.emplace(std::move(written).error());
     }
   });

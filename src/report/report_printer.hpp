@@ -13,7 +13,8 @@ namespace tarlix::report {
 using RowWriter = std::function<void(std::string_view row)>;
 
 /// Writes the report to standard output, each row as its own write, before
-/// the next row is formatted. Stops at the first row that cannot be written
+/// the next row is formatted, with the run's secrets masked
+/// (logging/secrets.hpp). Stops at the first row that cannot be written
 /// whole and fails with "输出报告失败", the system's error as the cause.
 Result<void> print_report(const WebsiteReport& report);
 

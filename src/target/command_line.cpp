@@ -49,6 +49,9 @@ Result<CommandLine> parse_command_line(const std::vector<std::string>& args) {
     }
   }
   if (command.help || command.version) return command;
+  // A directory that is not UTF-8 could be shown in no log line or JSON
+  // document as the path it is.
+  if (!text::is_valid_utf8(command.snapshot_dir)) return usage_error();
   if (urls.size() != 1 || !text::is_valid_utf8(urls.front())) return usage_error();
   command.url = urls.front();
   return command;

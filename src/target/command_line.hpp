@@ -25,8 +25,8 @@ struct CommandLine {
 /// (also --snapshot-dir=DIR); every other argument, and everything after
 /// "--", is the URL. Fails with the usage error (no cause) for an unknown
 /// option, --snapshot-dir without its directory, a missing or a second URL,
-/// or a URL that is not valid UTF-8; with help or version asked for, no URL
-/// is needed. Logs nothing.
+/// or a URL or snapshot directory that is not valid UTF-8; with help or
+/// version asked for, no URL is needed. Logs nothing.
 Result<CommandLine> parse_command_line(const std::vector<std::string>& args);
 
 /// True when --json stands among the options, so that even a command line

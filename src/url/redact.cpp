@@ -1,11 +1,13 @@
 #include "url/redact.hpp"
 
+#include <algorithm>
 #include <cstddef>
 #include <optional>
 #include <utility>
 #include <vector>
 
 #include "url/ascii.hpp"
+#include "url/percent_encoding.hpp"
 #include "url/scheme.hpp"
 
 namespace tarlix::url {
@@ -79,6 +81,34 @@ std::optional<std::pair<std::size_t, std::size_t>> find_password(std::string_vie
   return std::nullopt;
 }
 
+// The characters of `typed` that the URL parser reads (tabs and line breaks
+// dropped).
+std::string parser_reads(std::string_view typed) {
+  std::string kept;
+  for (char c : typed) {
+    if (!is_tab_or_newline(c)) kept += c;
+  }
+  return kept;
+}
+
+// `bytes` with every byte but the letters, digits and -._~ written as %XX,
+// as URL libraries encode a component.
+std::string encode_component(std::string_view bytes) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  for (char c : bytes) {
+    if (is_ascii_alpha(c) || is_ascii_digit(c) || c == '-' || c == '.' || c == '_' || c == '~') {
+      out += c;
+      continue;
+    }
+    const auto byte = static_cast<unsigned char>(c);
+    out += '%';
+    out += kHex[byte >> 4];
+    out += kHex[byte & 0xF];
+  }
+  return out;
+}
+
 // Where a URL quoted in free text ends.
 constexpr text::ByteSet kUrlEnds =
     text::ByteSet(" \"'<>`").with_range(0x00, 0x1F).with_range(0x7F, 0x7F);
@@ -123,5 +153,44 @@ std::string mask_passwords_in_text(std::string_view message) {
   return out;
 }
 
-}  // namespace tarlix::url
+std::vector<std::string> password_forms(std::string_view text) {
+  const std::string read(text);
+  std::vector<std::string> found;
+  if (const auto range = find_password(read)) {
+    const std::string_view written =
+        std::string_view(read).substr(range->first, range->second - range->first);
+    found.emplace_back(written);
+    found.push_back(parser_reads(written));
+  }
+  if (auto parsed = parse(read)) {
+    found.emplace_back(parsed.value().password());
+  } else {
+    // The text between "://" and the last "@", after the first ":".
+    const std::size_t scheme_end = read.find("://");
+    const std::size_t start = scheme_end == std::string::npos ? 0 : scheme_end + 3;
+    const std::size_t at = read.rfind('@');
+    if (at != std::string::npos && at > start) {
+      const std::size_t colon = read.find(':', start);
+      if (colon < at) found.push_back(read.substr(colon + 1, at - colon - 1));
+    }
+  }
 
+  std::vector<std::string> forms;
+  const auto keep = [&forms](std::string form) {
+    if (!form.empty() && std::find(forms.begin(), forms.end(), form) == forms.end()) {
+      forms.push_back(std::move(form));
+    }
+  };
+  for (const std::string& password : found) {
+    const std::string decoded = detail::percent_decode(password);
+    std::string encoded;
+    detail::append_percent_encoded(encoded, decoded, detail::EncodeSet::Userinfo);
+    keep(password);
+    keep(decoded);
+    keep(std::move(encoded));
+    keep(encode_component(decoded));
+  }
+  return forms;
+}
+
+}  // namespace tarlix::url

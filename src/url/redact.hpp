@@ -3,13 +3,15 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "text/secret_values.hpp"
 #include "url/url.hpp"
 
 namespace tarlix::url {
 
 /// The text that stands in for a password wherever a URL is shown.
-inline constexpr std::string_view kPasswordMask = "***";
+inline constexpr std::string_view kPasswordMask = text::kSecretMask;
 
 /// The URL's serialization with a non-empty password replaced by
 /// kPasswordMask ("https://user:***@host/"); the user name stays.
@@ -28,5 +30,17 @@ std::string mask_typed_password(std::string_view typed);
 /// scheme and "://" to the next blank, control character, quote or angle
 /// bracket.
 std::string mask_passwords_in_text(std::string_view message);
+
+/// The password in `text`, a URL (a proxy setting without a scheme goes in
+/// as proxy_url in http/proxy.hpp writes it), in every form in which a
+/// message may quote it: as written; as the URL parser reads it (tabs and
+/// line breaks dropped, percent-encoded); percent-decoded; percent-encoded
+/// as the URL parser encodes a password, and with every byte but letters,
+/// digits and -._~ encoded. The password is found as `mask_typed_password`
+/// finds it, and, when the text does not parse as a URL, also as the text
+/// between "://" and the last "@", after the first ":" (a proxy setting
+/// that the parser refuses may still be taken apart so by the transport).
+/// Empty when there is no password.
+std::vector<std::string> password_forms(std::string_view text);
 
 }  // namespace tarlix::url

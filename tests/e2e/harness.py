@@ -16,7 +16,8 @@ TARLIX_E2E_CERTIFICATES a directory of certificates made before the run
 Pieces:
   Server(routes, host=..., tls=...)  HTTP or HTTPS server recording every request
   ProxyServer(host=...)              forward proxy (absolute-form requests and CONNECT)
-  respond, redirect, ...             route handlers for common answers
+  respond, redirect, ...             route handlers for common answers (endless_body,
+                                     endless_trailer: bodies that never end)
   certificates()                a test CA and server certificates made with openssl
   run_tarlix(url, cwd, env)          runs the binary, returns a Run
   at_the_same_time(items, work)      work(item) for each item in threads of its own, to wait once
@@ -333,6 +334,29 @@ def endless_body(framing):
             try:
                 connection.send(piece)
             except OSError:
+                return False
+        return False
+    return handler
+
+
+def endless_trailer(pause):
+    """A chunked body of one small chunk and the last chunk, followed by
+    trailer lines without end: a thousand at a time as fast as the
+    connection takes them (pause 0), or one every `pause` seconds."""
+    def handler(request, connection):
+        connection.send(head_bytes(200, [("Transfer-Encoding", "chunked")]))
+        if request.method == "HEAD":
+            return True
+        connection.send(b"5\r\nhello\r\n0\r\n")
+        number = 0
+        while not connection.stop.is_set():
+            count = 1 if pause else 1000
+            try:
+                connection.send(b"".join(b"T%d: v\r\n" % (number + i) for i in range(count)))
+            except OSError:
+                return False
+            number += count
+            if pause and connection.stop.wait(pause):
                 return False
         return False
     return handler

@@ -3,6 +3,7 @@ for a plain site, an https site, a redirect chain and every failure stage."""
 
 import json
 import os
+import re
 import unittest
 
 import jsonschema
@@ -133,15 +134,24 @@ class JsonTest(harness.TarlixTestCase):
 
 
     def test_the_snapshot_failure_names_the_path_it_would_have_had(self):
-        server = self.serve({"/": respond(200, PAGE)})
-        missing = os.path.join(self.workdir, "missing")
-        run = self.run_tarlix(None, args=["--json", "--snapshot-dir", missing, server.url("/")])
+        # The directory passes the check at the start and is gone by the
+        # time the page arrives.
+        target = os.path.join(self.workdir, "gone")
+        os.mkdir(target)
+
+        def remove_then_answer(request, connection):
+            if request.method == "GET":
+                os.rmdir(target)
+            return respond(200, PAGE)(request, connection)
+
+        server = self.serve({"/": remove_then_answer})
+        run = self.run_tarlix(None, args=["--json", "--snapshot-dir", target, server.url("/")])
         self.assertEqual(run.returncode, 1, run)
         doc = self.document(run)
         self.assertEqual(doc["error"]["stage"], "snapshot")
         separator = r"\\" if harness.windows() else "/"
         self.assertRegex(doc["error"]["message"],
-                         "^创建文件" + missing + separator + r"webpage_\d{8}_\d{6}\.html失败$")
+                         "^创建文件" + re.escape(target) + separator + r"webpage_\d{8}_\d{6}\.html失败$")
 
 
 if __name__ == "__main__":

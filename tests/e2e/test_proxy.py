@@ -57,15 +57,20 @@ class ProxyTest(harness.TarlixTestCase):
         self.assertEqual(server.requests, [])
 
     def test_no_proxy_exceptions_go_direct(self):
-        for no_proxy in ("127.0.0.1", "*", "localhost, 127.0.0.1", "[::1],127.0.0.1"):
+        # {port} is the server's own port.
+        for no_proxy, direct in (("127.0.0.1", True), ("*", True), ("localhost, 127.0.0.1", True),
+                                 ("[::1],127.0.0.1", True), ("127.0.0.0/8", True),
+                                 ("10.0.0.0/8,.corp,127.0.0.1/32", True), ("::1/128", False),
+                                 ("127.0.0.1:{port}", True), ("*:{port}", True),
+                                 ("127.0.0.1:1", False), ("128.0.0.0/1", False)):
             with self.subTest(no_proxy=no_proxy):
                 proxy = self.proxy()
                 server = self.serve({"/": respond(200, PAGE)})
-                run = self.run_tarlix(server.url("/"), env={"HTTP_PROXY": proxy.url(),
-                                                            "NO_PROXY": no_proxy})
+                run = self.run_tarlix(server.url("/"), env={
+                    "HTTP_PROXY": proxy.url(), "NO_PROXY": no_proxy.format(port=server.port)})
                 self.assertSucceeded(run)
-                self.assertEqual(proxy.requests, [])
-                self.assertEqual(len(server.requests), 2)
+                self.assertEqual(len(proxy.requests), 0 if direct else 2)
+                self.assertEqual(server.methods(), [("HEAD", "/"), ("GET", "/")])
 
     def test_each_redirect_hop_chooses_its_proxy(self):
         proxy = self.proxy()

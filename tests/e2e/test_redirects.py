@@ -55,13 +55,24 @@ class RedirectTest(harness.TarlixTestCase):
                 self.assertEqual(methods, ["HEAD"] * hops + ["GET"] * hops)
 
     def test_a_redirect_without_usable_location_is_the_final_response(self):
-        for location in (None, "http://[::1"):
+        # -v tells why the redirect was not followed, for the HEAD and the GET.
+        for location, reason in (
+                (None, "no Location field"),
+                ("http://[::1", 'the Location field "http://[::1" is not a valid URL: '
+                                "invalid IPv6 address"),
+                ("http://u:pw-in-location@[x/", 'the Location field "http://u:***@[x/" is not a '
+                                                "valid URL: invalid IPv6 address")):
             with self.subTest(location=location):
                 server = self.serve({"/": redirect(302, location)})
-                run = self.run_tarlix(server.url("/"))
+                run = self.run_tarlix(None, args=["-v", server.url("/")])
                 self.assertSucceeded(run)
                 self.assertIn("📥 收到响应 - 状态码: 302 Found", run.messages)
                 self.assertEqual(server.methods(), [("HEAD", "/"), ("GET", "/")])
+                debug = [(line.level, line.module, line.message) for line in run.lines
+                         if "redirect not followed" in line.message]
+                self.assertEqual(debug, [("DEBUG", "tarlix::http",
+                                          "   redirect not followed: 302 Found: " + reason)] * 2)
+                self.assertNotIn("pw-in-location", run.stderr)
 
     def test_redirects_across_hosts_and_schemes(self):
         final = self.serve({"/end": respond(200, PAGE)}, host="::1", tls=True)

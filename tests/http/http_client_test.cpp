@@ -106,7 +106,7 @@ TEST_F(HttpClientTest, EachHopChoosesItsOwnProxy) {
   ProxySettings proxies;
   proxies.http = "http://proxy:3128";
   proxies.https = "http://tls-proxy:3128";
-  proxies.no_proxy = {"b.test"};
+  proxies.no_proxy = parse_no_proxy("b.test");
   HttpClient client = make_client(proxies);
   transport_->answers["http://a.test/"] = {301, {{"Location", "http://b.test/"}}, ""};
   transport_->answers["http://b.test/"] = {307, {{"Location", "https://c.test/"}}, ""};

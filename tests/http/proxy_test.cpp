@@ -24,6 +24,8 @@ EnvLookup lookup(const Env& env) {
 
 std::optional<platform::SystemProxy> no_system_proxy() { return std::nullopt; }
 
+std::uint16_t default_port(std::string_view scheme) { return scheme == "https" ? 443 : 80; }
+
 struct Case {
   const char* what;
   Env env;
@@ -56,6 +58,11 @@ TEST(SelectProxy, FollowsTheEnvironment) {
        {{"HTTP_PROXY", "http://p:1"}, {"no_proxy", "a.test"}}, "http", "a.test", ""},
       {"NO_PROXY applies to ALL_PROXY",
        {{"ALL_PROXY", "http://p:4"}, {"NO_PROXY", "a.test"}}, "https", "a.test", ""},
+      {"NO_PROXY host:port on the scheme's default port",
+       {{"HTTP_PROXY", "http://p:1"}, {"NO_PROXY", "a.test:80"}}, "http", "a.test", ""},
+      {"NO_PROXY host:port on another port",
+       {{"HTTPS_PROXY", "http://p:3"}, {"NO_PROXY", "a.test:80"}}, "https", "a.test",
+       "http://p:3"},
       {"NO_PROXY names another host",
        {{"HTTP_PROXY", "http://p:1"}, {"NO_PROXY", "b.test"}}, "http", "a.test", "http://p:1"},
       {"CGI ignores HTTP_PROXY",
@@ -71,39 +78,80 @@ TEST(SelectProxy, FollowsTheEnvironment) {
   };
   for (const Case& c : cases) {
     ProxySettings settings = read_proxy_settings(lookup(c.env), no_system_proxy);
-    EXPECT_EQ(select_proxy(settings, c.scheme, c.host), c.proxy) << c.what;
+    EXPECT_EQ(select_proxy(settings, c.scheme, c.host, default_port(c.scheme)), c.proxy) << c.what;
   }
 }
 
-TEST(BypassesProxy, MatchesNamesSuffixesAndLiterals) {
+TEST(BypassesProxy, MatchesNamesSuffixesLiteralsBlocksAndPorts) {
   struct Bypass {
     const char* no_proxy;
-    const char* host;
+    const char* host;  // as the URL parser writes it
+    std::uint16_t port;
     bool bypass;
   };
   const Bypass cases[] = {
-      {"*", "anything.test", true},
-      {"example.com", "example.com", true},
-      {"example.com", "www.example.com", true},
-      {"example.com", "badexample.com", false},
-      {".example.com", "example.com", true},
-      {".example.com", "a.b.example.com", true},
-      {"*.example.com", "www.example.com", true},
-      {"EXAMPLE.COM", "www.example.com", true},
-      {"example.com", "example.com.", true},
-      {"www.example.com", "example.com", false},
-      {" a.test , b.test ", "b.test", true},
-      {"a.test,,b.test", "c.test", false},
-      {"127.0.0.1", "127.0.0.1", true},
-      {"127.0.0.1", "127.0.0.2", false},
-      {"::1", "[::1]", true},
-      {"[::1]", "[::1]", true},
-      {"::1", "[::2]", false},
-      {"", "a.test", false},
+      {"*", "anything.test", 80, true},
+      {"example.com", "example.com", 80, true},
+      {"example.com", "www.example.com", 80, true},
+      {"example.com", "badexample.com", 80, false},
+      {".example.com", "example.com", 80, true},
+      {".example.com", "a.b.example.com", 80, true},
+      {"*.example.com", "www.example.com", 80, true},
+      {"EXAMPLE.COM", "www.example.com", 80, true},
+      {"example.com", "example.com.", 80, true},
+      {"www.example.com", "example.com", 80, false},
+      {" a.test , b.test ", "b.test", 80, true},
+      {"a.test,,b.test", "c.test", 80, false},
+      {"127.0.0.1", "127.0.0.1", 80, true},
+      {"127.0.0.1", "127.0.0.2", 80, false},
+      {"::1", "[::1]", 80, true},
+      {"[::1]", "[::1]", 80, true},
+      {"::1", "[::2]", 80, false},
+      {"0:0:0:0:0:0:0:1", "[::1]", 80, true},
+      {"", "a.test", 80, false},
+      // Address blocks, for hosts written as addresses.
+      {"127.0.0.0/8", "127.0.0.1", 80, true},
+      {"127.0.0.0/8", "127.255.255.254", 443, true},
+      {"127.0.0.0/8", "128.0.0.1", 80, false},
+      {"10.0.0.0/8,.corp", "10.20.30.40", 80, true},
+      {"10.0.0.0/8,.corp", "intranet.corp", 80, true},
+      {"10.0.0.0/8,.corp", "11.0.0.1", 80, false},
+      {"192.168.4.0/22", "192.168.7.255", 80, true},
+      {"192.168.4.0/22", "192.168.8.0", 80, false},
+      {"192.168.4.7/22", "192.168.5.1", 80, true},  // host bits of the entry do not matter
+      {"0.0.0.0/0", "203.0.113.9", 80, true},
+      {"0.0.0.0/0", "[::1]", 80, false},
+      {"10.0.0.1/32", "10.0.0.1", 80, true},
+      {"10.0.0.1/32", "10.0.0.2", 80, false},
+      {"::1/128", "[::1]", 80, true},
+      {"::1/128", "[::2]", 80, false},
+      {"[fe80::]/10", "[febf::1]", 80, true},
+      {"fe80::/10", "[fec0::1]", 80, false},
+      {"2001:db8::/32", "[2001:db8:ffff::1]", 80, true},
+      {"::/0", "127.0.0.1", 80, false},
+      {"10.0.0.0/8", "[::ffff:10.0.0.1]", 80, false},
+      {"10.0.0.0/8", "ten.example", 80, false},
+      {"10.0.0.0/33", "10.0.0.1", 80, false},
+      {"10/8", "10.0.0.1", 80, false},
+      // Host and port: that port only.
+      {"host:8080", "host", 8080, true},
+      {"host:8080", "host", 80, false},
+      {"host:8080", "www.host", 8080, true},
+      {".corp:8443", "a.corp", 8443, true},
+      {".corp:8443", "a.corp", 443, false},
+      {"127.0.0.1:9000", "127.0.0.1", 9000, true},
+      {"127.0.0.1:9000", "127.0.0.1", 9001, false},
+      {"[::1]:8080", "[::1]", 8080, true},
+      {"[::1]:8080", "[::1]", 8081, false},
+      {"*:8080", "anything.test", 8080, true},
+      {"*:8080", "anything.test", 80, false},
+      {"host:http", "host", 80, false},
+      {"host:", "host", 80, false},
+      {"host:65536", "host", 0, false},
   };
   for (const Bypass& c : cases) {
-    EXPECT_EQ(bypasses_proxy(parse_no_proxy(c.no_proxy), c.host), c.bypass)
-        << "NO_PROXY=" << c.no_proxy << " host=" << c.host;
+    EXPECT_EQ(bypasses_proxy(parse_no_proxy(c.no_proxy), c.host, c.port), c.bypass)
+        << "NO_PROXY=" << c.no_proxy << " host=" << c.host << " port=" << c.port;
   }
 }
 
@@ -152,13 +200,13 @@ TEST(ReadProxySettings, TheSystemExceptionsApplyToTheSystemProxyOnly) {
     return platform::SystemProxy{"sys:80", "sys:443", "*.corp;<local>"};
   };
   ProxySettings from_system = read_proxy_settings(lookup({}), system);
-  EXPECT_EQ(select_proxy(from_system, "https", "www.corp"), "");
-  EXPECT_EQ(select_proxy(from_system, "http", "intranet"), "");
-  EXPECT_EQ(select_proxy(from_system, "http", "www.example.com"), "sys:80");
+  EXPECT_EQ(select_proxy(from_system, "https", "www.corp", 443), "");
+  EXPECT_EQ(select_proxy(from_system, "http", "intranet", 80), "");
+  EXPECT_EQ(select_proxy(from_system, "http", "www.example.com", 80), "sys:80");
 
   // A proxy variable replaces the system settings, their exceptions too.
   ProxySettings from_env = read_proxy_settings(lookup({{"HTTP_PROXY", "http://p:1"}}), system);
-  EXPECT_EQ(select_proxy(from_env, "http", "intranet"), "http://p:1");
+  EXPECT_EQ(select_proxy(from_env, "http", "intranet", 80), "http://p:1");
 }
 
 TEST(ReadProxySettings, FallsBackToTheSystemProxyOnlyWithoutProxyVariables) {
@@ -168,12 +216,12 @@ TEST(ReadProxySettings, FallsBackToTheSystemProxyOnlyWithoutProxyVariables) {
     return platform::SystemProxy{"sys:80", "sys:443", ""};
   };
   ProxySettings from_system = read_proxy_settings(lookup({{"NO_PROXY", "b.test"}}), system);
-  EXPECT_EQ(select_proxy(from_system, "http", "a.test"), "sys:80");
-  EXPECT_EQ(select_proxy(from_system, "https", "a.test"), "sys:443");
-  EXPECT_EQ(select_proxy(from_system, "https", "b.test"), "");
+  EXPECT_EQ(select_proxy(from_system, "http", "a.test", 80), "sys:80");
+  EXPECT_EQ(select_proxy(from_system, "https", "a.test", 443), "sys:443");
+  EXPECT_EQ(select_proxy(from_system, "https", "b.test", 443), "");
 
   ProxySettings from_env = read_proxy_settings(lookup({{"ALL_PROXY", "http://p:4"}}), system);
-  EXPECT_EQ(select_proxy(from_env, "http", "a.test"), "http://p:4");
+  EXPECT_EQ(select_proxy(from_env, "http", "a.test", 80), "http://p:4");
   EXPECT_EQ(asked, 1);
 }
 

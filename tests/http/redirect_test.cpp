@@ -41,18 +41,34 @@ TEST(RedirectTarget, ResolvesLocationAgainstTheCurrentUrl) {
   };
   for (const Case& c : cases) {
     auto target = redirect_target(location(c.location), current);
-    ASSERT_TRUE(target.has_value()) << c.location;
-    EXPECT_EQ(target->href(), c.target) << c.location;
+    ASSERT_TRUE(target.ok()) << c.location;
+    EXPECT_EQ(target.value().href(), c.target) << c.location;
   }
 }
 
-TEST(RedirectTarget, MissingOrBrokenLocationMakesTheResponseFinal) {
+TEST(RedirectTarget, MissingOrBrokenLocationMakesTheResponseFinalWithTheReason) {
   const url::Url current = parse("http://a.test/");
   HeaderMap none;
   none.append("Content-Type", "text/html");
-  EXPECT_FALSE(redirect_target(none, current).has_value());
-  EXPECT_FALSE(redirect_target(location("http://[::1"), current).has_value());
-  EXPECT_FALSE(redirect_target(location("http://a.test:99999/"), current).has_value());
+  struct Case {
+    const HeaderMap headers;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {none, "no Location field"},
+      {location("http://[::1"),
+       "the Location field \"http://[::1\" is not a valid URL: invalid IPv6 address"},
+      {location("http://a.test:99999/"),
+       "the Location field \"http://a.test:99999/\" is not a valid URL: invalid port number"},
+      // Shown on one line, without the password, quotes escaped.
+      {location("http://u:pw-secret@[x\n\"/"),
+       "the Location field \"http://u:***@[x\\n\\\"/\" is not a valid URL: invalid IPv6 address"},
+  };
+  for (const Case& c : cases) {
+    auto target = redirect_target(c.headers, current);
+    ASSERT_FALSE(target.ok()) << c.reason;
+    EXPECT_EQ(target.error().message(), c.reason);
+  }
 }
 
 TEST(RedirectChain, FailsWhenItReachesItsLimit) {

@@ -126,6 +126,34 @@ TEST_F(SnapshotTest, ADirectoryThatCannotTakeTheFileFailsWithTheCreateMessage) {
   EXPECT_EQ(snapshot.error().cause()->message(), testing_support::missing_directory_error().text);
 }
 
+TEST_F(SnapshotTest, TheDirectoryIsCheckedBeforeAnythingIsFetchedAndKeepsNothing) {
+  std::ofstream(path("a file")) << "x";
+  fs::create_directory(path("snaps"));
+  struct Case {
+    std::string directory;
+    std::string reason;  // "": the directory can take the snapshot
+  };
+  const Case cases[] = {
+      {path("snaps"), ""},
+      {path("missing") + "/deeper", testing_support::missing_directory_error().text},
+      {path("a file"), "not a directory"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.directory);
+    auto checked = check_snapshot_directory(c.directory);
+    if (c.reason.empty()) {
+      EXPECT_TRUE(checked.ok()) << checked.error().message();
+      continue;
+    }
+    ASSERT_FALSE(checked.ok());
+    EXPECT_EQ(checked.error().message(), "快照目录不可用！目录：" + c.directory);
+    ASSERT_NE(checked.error().cause(), nullptr);
+    EXPECT_EQ(checked.error().cause()->message(), c.reason);
+  }
+  EXPECT_EQ(names(), (std::vector<std::string>{"a file", "snaps"}));
+  EXPECT_TRUE(fs::is_empty(path("snaps")));
+}
+
 // A file size limit makes the kernel accept part of the text and then refuse
 // the rest: the write fails, the file is gone at once, and later text is
 // dropped. The text is larger than the writer's stage, so that it is written

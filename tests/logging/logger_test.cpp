@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "logging/log.hpp"
+#include "logging/secrets.hpp"
 #include "support/captured_fd.hpp"
 #include "support/system.hpp"
 
@@ -124,6 +125,26 @@ TEST_F(LoggerTest, MessagesAreFormattedOnlyWhenTheLevelIsEnabled) {
   EXPECT_EQ(formatted, 0);
   log_at(Level::Debug, "{}", CountsFormatting{&formatted});
   EXPECT_EQ(formatted, 1);
+}
+
+// Secrets added once stay masked in every record and every text passed
+// through mask_secrets, however the text quotes them.
+TEST_F(LoggerTest, TheRunsSecretsAreMaskedInEveryRecord) {
+  add_secrets({"pa'SECRET", "tab\tSECRET", "pa\"SECRET"});
+  add_secret("pw");
+  const std::string err = testing_support::output_of(2, [] {
+    error("❌ in 'http://user:pa'SECRET@[::1:3128'");
+    write_record(Level::Debug, "tarlix::http", "tarlix::http", "proxy tab\\tSECRET refused");
+    debug("Url {{ password: \"pa\\\"SECRET\" }}");
+    info("short http://u:pw@h/ but pwd stays");
+  });
+  EXPECT_EQ(err.find("SECRET"), std::string::npos) << err;
+  EXPECT_NE(err.find("] - ❌ in 'http://user:***@[::1:3128'\n"), std::string::npos) << err;
+  EXPECT_NE(err.find("] - proxy *** refused\n"), std::string::npos) << err;
+  EXPECT_NE(err.find("] - Url { password: \"***\" }\n"), std::string::npos) << err;
+  EXPECT_NE(err.find("] - short http://u:***@h/ but pwd stays\n"), std::string::npos) << err;
+
+  EXPECT_EQ(mask_secrets("Error: 'foo://user:pa'SECRET@h'"), "Error: 'foo://user:***@h'");
 }
 
 }  // namespace

@@ -19,7 +19,7 @@ namespace {
 // number of the failed check.
 [[noreturn]] void open_a_file_after_closing(std::initializer_list<int> closed) {
   for (int fd : closed) close(fd);
-  prepare_console();
+  if (!prepare_console().ok()) std::_Exit(9);
   for (int fd = 0; fd <= 2; ++fd) {
     if (fcntl(fd, F_GETFD) == -1) std::_Exit(10 + fd);
   }
@@ -43,7 +43,7 @@ TEST(PrepareConsole, ClosedStandardStreamsAreNotTakenOverByFilesOpenedLater) {
 TEST(PrepareConsole, LeavesOpenStandardStreamsAlone) {
   struct stat before {};
   ASSERT_EQ(fstat(2, &before), 0);
-  prepare_console();
+  ASSERT_TRUE(prepare_console().ok());
   struct stat after {};
   ASSERT_EQ(fstat(2, &after), 0);
   EXPECT_EQ(before.st_dev, after.st_dev);

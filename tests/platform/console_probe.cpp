@@ -39,7 +39,7 @@ int main(int argc, char** argv) {
   }
   if (mode == "set-code-pages") return SetConsoleCP(850) && SetConsoleOutputCP(437) ? 0 : 1;
   if (mode == "code-pages") return static_cast<int>((GetConsoleCP() << 16) | GetConsoleOutputCP());
-  prepare_console();
+  if (!prepare_console().ok()) return 1;
   if (!console_is_utf8()) return 1;
   if (mode == "prepare-then-exit") return 0;
   if (mode == "prepare-then-interrupt") {

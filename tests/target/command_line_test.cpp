@@ -58,6 +58,12 @@ TEST(ParseCommandLine, ReadsOptionsBeforeTheEndMarkerAndExactlyOneUrl) {
       {"a cut-off character", {"https://example.com/\xC3"}, std::nullopt},
       {"a UTF-16 surrogate", {"https://\xED\xA0\x80.example/"}, std::nullopt},
       {"an overlong slash", {"\xC0\xAF"}, std::nullopt},
+      {"a snapshot directory that is not UTF-8", {"--snapshot-dir", "snaps\xFF", url},
+       std::nullopt},
+      {"a snapshot directory with = that is not UTF-8", {"--snapshot-dir=\xE5\xBF", url},
+       std::nullopt},
+      {"a snapshot directory in UTF-8", {"--snapshot-dir", "快照", url},
+       CommandLine{.snapshot_dir = "快照", .url = url}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -1,7 +1,10 @@
 // Passwords never show when a URL is displayed, typed or parsed.
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "url/redact.hpp"
 #include "url/url.hpp"
@@ -80,6 +83,38 @@ TEST(MaskedHref, MasksAParsedPasswordAndKeepsTheUserName) {
     const auto parsed = parse(input);
     ASSERT_TRUE(parsed.ok()) << input;
     EXPECT_EQ(masked_href(parsed.value()), shown);
+  }
+}
+
+TEST(PasswordForms, GivesThePasswordAsWrittenDecodedAndEncoded) {
+  struct Case {
+    const char* what;
+    std::string_view text;
+    std::set<std::string> forms;
+  };
+  const Case cases[] = {
+      {"a quote in a proxy setting that does not parse", "http://user:pa'SECRET@[::1:3128",
+       {"pa'SECRET", "pa%27SECRET"}},
+      {"a double quote the parser encodes", "http://u:pa\"SECRET@127.0.0.1:9/",
+       {"pa\"SECRET", "pa%22SECRET"}},
+      {"written encoded", "http://u:pa%3CSECRET@host/", {"pa%3CSECRET", "pa<SECRET"}},
+      {"encoded in two ways", "http://u:a'b=c@host/", {"a'b=c", "a'b%3Dc", "a%27b%3Dc"}},
+      {"a blank in an unknown scheme's setting", "foo://user:pa SECRET@127.0.0.1:3128",
+       {"pa SECRET", "pa%20SECRET"}},
+      {"a slash in the password of a setting that does not parse", "http://user:pa/ss@host:1",
+       {"pa/ss", "pa%2Fss"}},
+      {"the last @ ends it", "http://u:p@ss@host/", {"p@ss", "p%40ss"}},
+      {"tabs the parser drops", "http://u:p\tw1@h/", {"p\tw1", "pw1", "p%09w1"}},
+      {"non-ASCII", "http://u:密码@h/", {"密码", "%E5%AF%86%E7%A0%81"}},
+      {"no password", "http://user@host/", {}},
+      {"an empty password", "http://user:@host/", {}},
+      {"an @ in the path is no password", "http://host/p?a:b@c", {}},
+      {"an address without a scheme has no password", "mailto:someone@example.com", {}},
+      {"nothing", "", {}},
+  };
+  for (const Case& c : cases) {
+    const std::vector<std::string> forms = password_forms(c.text);
+    EXPECT_EQ(std::set<std::string>(forms.begin(), forms.end()), c.forms) << c.what;
   }
 }
 
