@@ -39,4 +39,12 @@ std::string render_full(const Error& error) {
   return out;
 }
 
+std::string render_one_line(const Error& error) {
+  std::string out = error.message();
+  for (const Error* cause = error.cause(); cause != nullptr; cause = cause->cause()) {
+    out += "：" + cause->message();
+  }
+  return out;
+}
+
 }  // namespace tarlix

@@ -33,4 +33,9 @@ class Error {
 /// message indented by four blanks on every one of its lines.
 std::string render_full(const Error& error);
 
+/// The message and every cause in turn on one line, each after a
+/// full-width "：": "无法发送查询：Network is unreachable". Line breaks
+/// inside a message are kept.
+std::string render_one_line(const Error& error);
+
 }  // namespace tarlix

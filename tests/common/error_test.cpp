@@ -32,6 +32,12 @@ TEST(ErrorTest, DeeperCausesFollowOnTheirOwnLines) {
   EXPECT_EQ(render_full(error), "top\n\nCaused by:\n    middle\n    root");
 }
 
+TEST(ErrorTest, OneLineRenderingJoinsTheCausesWithFullWidthColons) {
+  EXPECT_EQ(render_one_line(Error("应答超时")), "应答超时");
+  EXPECT_EQ(render_one_line(Error("无法发送查询", Error("socket", Error("Network is unreachable")))),
+            "无法发送查询：socket：Network is unreachable");
+}
+
 TEST(ErrorTest, CopiesShareNothingVisible) {
   Error original("top", Error("cause"));
   Error copy = original;
