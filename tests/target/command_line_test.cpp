@@ -21,7 +21,7 @@ struct Case {
 
 bool operator==(const CommandLine& a, const CommandLine& b) {
   return a.help == b.help && a.version == b.version && a.verbose == b.verbose &&
-         a.json == b.json && a.snapshot_dir == b.snapshot_dir && a.url == b.url;
+         a.json == b.json && a.dns_trace == b.dns_trace && a.snapshot_dir == b.snapshot_dir && a.url == b.url;
 }
 
 TEST(ParseCommandLine, ReadsOptionsBeforeTheEndMarkerAndExactlyOneUrl) {
@@ -35,6 +35,10 @@ TEST(ParseCommandLine, ReadsOptionsBeforeTheEndMarkerAndExactlyOneUrl) {
       {"options in any order", {"-v", url, "--json"},
        CommandLine{.verbose = true, .json = true, .url = url}},
       {"long verbose", {"--verbose", url}, CommandLine{.verbose = true, .url = url}},
+      {"the DNS trace", {"--dns-trace", url}, CommandLine{.dns_trace = true, .url = url}},
+      {"the DNS trace after the end marker is the URL", {"--", "--dns-trace"},
+       CommandLine{.url = "--dns-trace"}},
+      {"the DNS trace takes no value", {"--dns-trace=yes", url}, std::nullopt},
       {"snapshot directory", {"--snapshot-dir", "out dir", url},
        CommandLine{.snapshot_dir = "out dir", .url = url}},
       {"snapshot directory with =", {"--snapshot-dir=/tmp/x", url},
@@ -108,7 +112,7 @@ TEST(VersionText, IsTheNameAndAThreePartVersion) {
 TEST(HelpText, NamesEveryOptionAndEnvironmentVariable) {
   const std::string help = help_text();
   for (const char* word : {"-h, --help", "-V, --version", "-v, --verbose", "--json",
-                           "--snapshot-dir DIR", "TARLIX_LOG", "TARLIX_LOG_STYLE", "HTTP_PROXY",
+                           "--snapshot-dir DIR", "--dns-trace", "TARLIX_LOG", "TARLIX_LOG_STYLE", "HTTP_PROXY",
                            "HTTPS_PROXY", "ALL_PROXY", "NO_PROXY", "退出状态"}) {
     EXPECT_NE(help.find(word), std::string::npos) << word;
   }
