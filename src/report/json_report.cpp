@@ -1,6 +1,8 @@
 #include "report/json_report.hpp"
 
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include <fmt/format.h>
@@ -8,6 +10,7 @@
 #include "common/ip_address.hpp"
 #include "common/version.hpp"
 #include "logging/secrets.hpp"
+#include "records/dns_trace.hpp"
 #include "platform/console.hpp"
 #include "records/status_text.hpp"
 #include "report/grading.hpp"
@@ -106,19 +109,123 @@ void write_servers(JsonWriter& json, std::string_view key, const std::vector<Dns
   json.end_array();
 }
 
+void write_addresses(JsonWriter& json, std::string_view key, const std::vector<IpAddress>& list) {
+  json.key(key).begin_array();
+  for (const IpAddress& address : list) json.string(format_ip(address));
+  json.end_array();
+}
+
+void write_optional_string(JsonWriter& json, std::string_view key,
+                           const std::optional<std::string>& value) {
+  json.key(key);
+  if (value) {
+    json.string(*value);
+  } else {
+    json.null();
+  }
+}
+
+void write_hop(JsonWriter& json, const DnsTraceHop& hop) {
+  json.begin_object();
+  json.key("zone").string(hop.zone);
+  json.key("server").string(hop.server);
+  json.key("address").string(format_ip(hop.address));
+  json.key("transport").string(transport_text(hop.transport));
+  json.key("name").string(hop.name);
+  json.key("type").string(hop.type);
+  json.key("rtt_ms").number(milliseconds(hop.rtt));
+  write_optional_string(json, "rcode", hop.rcode);
+  json.key("referral");
+  if (hop.referral) {
+    json.begin_object();
+    json.key("zone").string(hop.referral->zone);
+    json.key("servers").begin_array();
+    for (const std::string& server : hop.referral->servers) json.string(server);
+    json.end_array();
+    json.end_object();
+  } else {
+    json.null();
+  }
+  json.key("answer");
+  if (hop.answer) {
+    json.begin_object();
+    write_addresses(json, "addresses", hop.answer->addresses);
+    write_optional_string(json, "cname", hop.answer->cname);
+    json.end_object();
+  } else {
+    json.null();
+  }
+  write_optional_string(json, "failure", hop.failure);
+  json.end_object();
+}
+
+std::string_view outcome_text(DnsTraceOutcome outcome) {
+  switch (outcome) {
+    case DnsTraceOutcome::Addresses:
+      return "addresses";
+    case DnsTraceOutcome::NoData:
+      return "nodata";
+    case DnsTraceOutcome::NxDomain:
+      return "nxdomain";
+    case DnsTraceOutcome::Stopped:
+      break;
+  }
+  return "stopped";
+}
+
+// The walk's hops, its time and how it ended; null for each without one.
+void write_trace(JsonWriter& json, const std::optional<DnsTrace>& trace) {
+  json.key("source").string(trace ? "trace" : "built-in");
+  if (!trace) {
+    json.key("trace").null();
+    json.key("trace_ms").null();
+    json.key("trace_result").null();
+    return;
+  }
+  json.key("trace").begin_array();
+  for (const DnsTraceHop& hop : trace->hops) write_hop(json, hop);
+  json.end_array();
+  json.key("trace_ms").number(milliseconds(trace->elapsed));
+  json.key("trace_result").begin_object();
+  json.key("outcome").string(outcome_text(trace->outcome));
+  write_addresses(json, "addresses", trace->addresses);
+  json.key("aliases").begin_array();
+  for (const std::string& alias : trace->aliases) json.string(alias);
+  json.end_array();
+  write_optional_string(json, "zone", trace->zone);
+  json.key("name_servers").begin_array();
+  for (const DelegatedServer& server : trace->name_servers) {
+    json.begin_object();
+    json.key("name").string(server.name);
+    write_addresses(json, "addresses", server.addresses);
+    json.end_object();
+  }
+  json.end_array();
+  json.key("stop");
+  if (trace->stop) {
+    json.begin_object();
+    json.key("zone").string_or_null(trace->stop->zone);
+    json.key("name").string(trace->stop->name);
+    json.key("reason").string(trace->stop->reason);
+    json.end_object();
+  } else {
+    json.null();
+  }
+  json.end_object();
+}
+
 void write_dns(JsonWriter& json, const DnsResolution& dns) {
   json.key("dns").begin_object();
   json.key("host").string(dns.domain);
   json.key("duration_ms").number(milliseconds(dns.elapsed));
-  json.key("addresses").begin_array();
-  for (const IpAddress& address : dns.ip_addresses) json.string(format_ip(address));
-  json.end_array();
+  write_addresses(json, "addresses", dns.ip_addresses);
   json.key("ipv4_count").number(std::uint64_t{dns.ipv4_count});
   json.key("ipv6_count").number(std::uint64_t{dns.ipv6_count});
   write_servers(json, "local_servers", dns.local_servers);
   write_servers(json, "recursive_servers", dns.recursive_servers);
   write_servers(json, "authoritative_servers", dns.authoritative_servers);
   write_servers(json, "query_path", dns.query_path);
+  write_trace(json, dns.trace);
   json.end_object();
 }
 

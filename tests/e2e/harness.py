@@ -24,12 +24,15 @@ Pieces:
   command(arguments)                 the command line that runs the binary
   windows(), skip_on_windows(why)    for the few cases that differ on Windows
   skip_under_wine(why)               for the few that Wine's WinHTTP cannot do
-  TarlixTestCase                     unittest base: temp working dir, servers stopped afterwards
+  TarlixTestCase                     unittest base: temp working dir, servers stopped afterwards,
+                                     json_document(run): the --json document, checked against
+                                     docs/report.schema.json
 """
 
 import atexit
 import base64
 import datetime
+import json
 import os
 import re
 import shlex
@@ -763,6 +766,15 @@ def at_the_same_time(items, work):
     return results
 
 
+_SCHEMA_PATH = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "docs",
+                            "report.schema.json")
+
+
+def _report_schema():
+    with open(_SCHEMA_PATH, encoding="utf-8") as schema_file:
+        return json.load(schema_file)
+
+
 class TarlixTestCase(unittest.TestCase):
     """A test with its own temporary working directory (self.workdir);
     servers started through self.serve / self.proxy are stopped afterwards."""
@@ -784,6 +796,16 @@ class TarlixTestCase(unittest.TestCase):
 
     def run_tarlix(self, url, env=None, timeout=60, args=None, wrapper=()):
         return run_tarlix(url, self.workdir, env=env, timeout=timeout, args=args, wrapper=wrapper)
+
+    def json_document(self, run):
+        """The one JSON document on the run's standard output, on one line,
+        checked against docs/report.schema.json."""
+        import jsonschema  # only the JSON tests need it
+        self.assertTrue(run.stdout.endswith("\n"), run)
+        self.assertEqual(run.stdout.count("\n"), 1, "one document on one line")
+        document = json.loads(run.stdout)
+        jsonschema.validate(document, _report_schema())
+        return document
 
     def assertSucceeded(self, run):
         self.assertEqual(run.returncode, 0, run)
