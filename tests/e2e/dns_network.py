@@ -15,6 +15,7 @@ root servers, so nothing here runs outside one.
 
 Pieces:
   main()                     the tests inside a fresh namespace, or all skipped where none can be made
+  enter_namespace()          the program inside a fresh namespace (for a benchmark)
   Network                    addresses, DNS servers, the queries they saw, resolv.conf
   zone(origin, ...)          the answers of an authoritative server of one zone
   zones({origin: answer})    a server of several zones
@@ -68,25 +69,36 @@ def _namespace_problem():
     return None
 
 
-def main():
-    """Runs the calling test file's tests inside a network and mount namespace
-    of their own: the first call re-runs the file under `unshare -rmn` and
-    ends with its exit status; where no namespace can be made, the tests run
-    here and each is skipped with the reason (see skip_unless_inside)."""
+def enter_namespace():
+    """Makes sure the program runs inside a network and mount namespace of its
+    own: the first call re-runs the program under `unshare -rmn` with the
+    same arguments and never returns; inside the namespace it sets the
+    loopback interface up and returns None. Where no namespace can be made
+    it returns why not."""
     if os.environ.get(INSIDE_ENV) == "1":
         _set_up_inside()
-        try:
-            program = unittest.main(module="__main__", exit=False)
-        finally:
-            _end_wine_session()
-        sys.exit(0 if program.result.wasSuccessful() else 1)
+        return None
     problem = _namespace_problem()
+    if problem is not None:
+        return problem
+    env = dict(os.environ, **{INSIDE_ENV: "1"})
+    os.execvpe("unshare", ["unshare", "-rmn", "--", sys.executable, "-B", *sys.argv], env)
+
+
+def main():
+    """Runs the calling test file's tests inside a namespace of their own
+    (enter_namespace); where none can be made, the tests run here and each
+    is skipped with the reason (see skip_unless_inside)."""
+    problem = enter_namespace()
     if problem is not None:
         os.environ[SKIP_ENV] = problem
         unittest.main(module="__main__")
         return
-    env = dict(os.environ, **{INSIDE_ENV: "1"})
-    os.execvpe("unshare", ["unshare", "-rmn", "--", sys.executable, "-B", *sys.argv], env)
+    try:
+        program = unittest.main(module="__main__", exit=False)
+    finally:
+        _end_wine_session()
+    sys.exit(0 if program.result.wasSuccessful() else 1)
 
 
 def skip_unless_inside():
