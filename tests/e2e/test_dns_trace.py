@@ -24,6 +24,10 @@ RESOLVER = "192.0.2.53"
 ROOT_V4, ROOT_V6 = ROOT_A[1]
 GTLD_V4, GTLD_V6 = GTLD_A[1]
 SPOOFING_NEIGHBOUR = "192.0.2.71"
+# Where the system names its resolver: the file on Linux; for the Windows
+# program the network adapter that lists it, which under Wine is the
+# namespace's one interface, whose servers Wine takes from resolv.conf.
+RESOLVER_SOURCE = "lo" if harness.windows() else "/etc/resolv.conf"
 
 # The names the system's resolver knows; all are the website.
 SITE_NAMES = ["www.glue.com", "www.noglue.com", "www.alias.com", "www.big.com", "www.sibling.com",
@@ -136,10 +140,10 @@ class DnsTraceTest(harness.TarlixTestCase):
         self.assertReportedFromTheTrace(run, json_run, doc)
         self.assertEqual(dns_section(run.stdout), """【多级DNS服务器信息】
   🖥️  本地DNS解析器:
-    [01] 192.0.2.53:53 (/etc/resolv.conf) - 本地DNS解析器
+    [01] 192.0.2.53:53 ({RESOLVER_SOURCE}) - 本地DNS解析器
 
   🔄 递归DNS服务器:
-    [01] 192.0.2.53:53 (/etc/resolv.conf) - 递归DNS服务器
+    [01] 192.0.2.53:53 ({RESOLVER_SOURCE}) - 递归DNS服务器
 
   🏛️  权威DNS服务器:
     [01] 192.0.2.10:53 (ns1.glue.com) - 权威DNS服务器
@@ -151,7 +155,7 @@ class DnsTraceTest(harness.TarlixTestCase):
     [03] 权威DNS服务器 → 192.0.2.10:53 (ns1.glue.com)
     [04] 权威DNS服务器 → 192.0.2.10:53 (ns1.glue.com)
 
-""")
+""".format(RESOLVER_SOURCE=RESOLVER_SOURCE))
         self.assertEqual(self.trace_lines(run), [
             "🔍 开始追踪DNS委派: www.glue.com",
             "   📌 根DNS服务器 (.): 198.41.0.4:53 (a.root-servers.net) 查询www.glue.com A → 转交com，1个服务器，udp",
@@ -161,7 +165,7 @@ class DnsTraceTest(harness.TarlixTestCase):
             next(m for m in run.messages if m.startswith("✅ DNS委派追踪完成")),
         ])
         self.assertRegex(self.trace_lines(run)[-1], r"^✅ DNS委派追踪完成 - 耗时: \S+，共4次查询：1个地址$")
-        for line in ("🔍 检测系统本地DNS服务器", "   📌 本地DNS服务器: 192.0.2.53:53 (/etc/resolv.conf)",
+        for line in ("🔍 检测系统本地DNS服务器", f"   📌 本地DNS服务器: 192.0.2.53:53 ({RESOLVER_SOURCE})",
                      "🔍 查询www.glue.com的权威DNS服务器",
                      "   📌 权威DNS服务器 (glue.com): 192.0.2.10:53 (ns1.glue.com)",
                      "   📌 权威DNS服务器 (glue.com): 2001:db8::10:53 (ns1.glue.com)",
@@ -191,7 +195,7 @@ class DnsTraceTest(harness.TarlixTestCase):
             {"address": "192.0.2.10", "port": 53, "name": "ns1.glue.com", "role": "权威DNS服务器"},
             {"address": "2001:db8::10", "port": 53, "name": "ns1.glue.com", "role": "权威DNS服务器"}])
         self.assertEqual(dns["local_servers"], [
-            {"address": RESOLVER, "port": 53, "name": "/etc/resolv.conf", "role": "本地DNS解析器"}])
+            {"address": RESOLVER, "port": 53, "name": RESOLVER_SOURCE, "role": "本地DNS解析器"}])
         self.assertEqual(dns["addresses"], [SITE], "the system's resolver decides the addresses")
         # The walk's time is its own; the hops are each part of it.
         self.assertGreaterEqual(dns["trace_ms"], sum(h["rtt_ms"] for h in dns["trace"]))
