@@ -76,7 +76,24 @@ class Certificates:
     server_cert, server_key: signed by the test CA for 127.0.0.1, ::1 and localhost.
     untrusted_cert, untrusted_key: self-signed for the same names, trusted by nobody.
     other_host_cert, other_host_key: signed by the test CA for another name only.
+    chained_cert, chained_key: signed by an intermediate that the test CA signed;
+        the file holds the server's certificate and then the intermediate.
+    expired_cert, expired_key: signed by the test CA, valid in January 2020 only
+        (EXPIRED_NOT_AFTER).
+    future_cert, future_key: signed by the test CA, valid from FUTURE_NOT_BEFORE.
+    stranger_cert, stranger_key: signed by a CA that nobody trusts (STRANGER_CA).
     """
+
+
+# The validity periods of the expired and of the not yet valid certificates,
+# as openssl takes them and as RFC 3339 shows them.
+EXPIRED_DATES = ("20200101000000Z", "20200131000000Z")
+EXPIRED_NOT_AFTER = "2020-01-31T00:00:00Z"
+FUTURE_DATES = ("20990101000000Z", "20991231000000Z")
+FUTURE_NOT_BEFORE = "2099-01-01T00:00:00Z"
+# The subject of the authority that signs the stranger certificate.
+STRANGER_CA = "CN=tarlix e2e stranger CA"
+INTERMEDIATE_CA = "CN=tarlix e2e intermediate CA"
 
 
 _certificates = None
@@ -88,25 +105,55 @@ def _openssl(*args, cwd):
                    stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
 
 
+_CA_EXTENSIONS = ("-addext", "basicConstraints=critical,CA:TRUE",
+                  "-addext", "keyUsage=critical,keyCertSign,cRLSign")
+
+# `openssl ca`'s settings for signing with chosen dates (x509 -req takes a
+# number of days only).
+_CA_CONFIG = """[ca]
+default_ca = signer
+[signer]
+database = {name}.index
+serial = {name}.serial
+new_certs_dir = .
+default_md = sha256
+policy = anything
+unique_subject = no
+[anything]
+commonName = supplied
+"""
+
+
 def make_certificates(directory):
     """Makes the test CA and the server certificates in `directory` (which
     must exist) and returns their paths."""
     ec = ("-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes")
     _openssl("req", "-x509", *ec, "-keyout", "ca.key", "-out", "ca.pem", "-days", "2",
-             "-subj", "/CN=tarlix e2e test CA",
-             "-addext", "basicConstraints=critical,CA:TRUE",
-             "-addext", "keyUsage=critical,keyCertSign,cRLSign", cwd=directory)
+             "-subj", "/CN=tarlix e2e test CA", *_CA_EXTENSIONS, cwd=directory)
 
-    def signed(name, alt_names):
-        with open(os.path.join(directory, name + ".ext"), "w") as ext:
-            ext.write("basicConstraints=CA:FALSE\n"
-                      "keyUsage=critical,digitalSignature\n"
-                      "extendedKeyUsage=serverAuth\n"
-                      f"subjectAltName={alt_names}\n")
+    def request(name, subject):
         _openssl("req", "-new", *ec, "-keyout", name + ".key", "-out", name + ".csr",
-                 "-subj", "/CN=" + name, cwd=directory)
-        _openssl("x509", "-req", "-in", name + ".csr", "-CA", "ca.pem", "-CAkey", "ca.key",
-                 "-CAcreateserial", "-days", "2", "-extfile", name + ".ext",
+                 "-subj", subject, cwd=directory)
+
+    def signed(name, alt_names, ca="ca", dates=None, extensions=None):
+        with open(os.path.join(directory, name + ".ext"), "w") as ext:
+            ext.write(extensions or ("basicConstraints=CA:FALSE\n"
+                                     "keyUsage=critical,digitalSignature\n"
+                                     "extendedKeyUsage=serverAuth\n"
+                                     f"subjectAltName={alt_names}\n"))
+        if not os.path.exists(os.path.join(directory, name + ".csr")):
+            request(name, "/CN=" + name)
+        if dates is None:
+            _openssl("x509", "-req", "-in", name + ".csr", "-CA", ca + ".pem",
+                     "-CAkey", ca + ".key", "-CAcreateserial", "-days", "2",
+                     "-extfile", name + ".ext", "-out", name + ".pem", cwd=directory)
+            return
+        with open(os.path.join(directory, name + ".cnf"), "w") as config:
+            config.write(_CA_CONFIG.format(name=name))
+        open(os.path.join(directory, name + ".index"), "w").close()
+        _openssl("ca", "-batch", "-notext", "-config", name + ".cnf", "-create_serial",
+                 "-cert", ca + ".pem", "-keyfile", ca + ".key", "-in", name + ".csr",
+                 "-startdate", dates[0], "-enddate", dates[1], "-extfile", name + ".ext",
                  "-out", name + ".pem", cwd=directory)
 
     # Besides the address entries, the addresses as names: Wine's certificate
@@ -117,6 +164,23 @@ def make_certificates(directory):
     _openssl("req", "-x509", *ec, "-keyout", "untrusted.key", "-out", "untrusted.pem",
              "-days", "2", "-subj", "/CN=untrusted", "-addext", "subjectAltName=" + loopback,
              cwd=directory)
+    signed("expired", loopback, dates=EXPIRED_DATES)
+    signed("future", loopback, dates=FUTURE_DATES)
+
+    request("intermediate", "/" + INTERMEDIATE_CA)
+    signed("intermediate", None, extensions="basicConstraints=critical,CA:TRUE,pathlen:0\n"
+                                            "keyUsage=critical,keyCertSign,cRLSign\n")
+    signed("chained-leaf", loopback, ca="intermediate")
+    with open(os.path.join(directory, "chained.pem"), "w") as chain:
+        for part in ("chained-leaf.pem", "intermediate.pem"):
+            with open(os.path.join(directory, part)) as pem:
+                chain.write(pem.read())
+    shutil.copyfile(os.path.join(directory, "chained-leaf.key"),
+                    os.path.join(directory, "chained.key"))
+
+    _openssl("req", "-x509", *ec, "-keyout", "stranger-ca.key", "-out", "stranger-ca.pem",
+             "-days", "2", "-subj", "/" + STRANGER_CA, *_CA_EXTENSIONS, cwd=directory)
+    signed("stranger", loopback, ca="stranger-ca")
     return _certificate_paths(directory)
 
 
@@ -127,6 +191,9 @@ def _certificate_paths(directory):
     c.server_cert, c.server_key = path("server.pem"), path("server.key")
     c.untrusted_cert, c.untrusted_key = path("untrusted.pem"), path("untrusted.key")
     c.other_host_cert, c.other_host_key = path("other.pem"), path("other.key")
+    for name in ("chained", "expired", "future", "stranger"):
+        setattr(c, name + "_cert", path(name + ".pem"))
+        setattr(c, name + "_key", path(name + ".key"))
     return c
 
 
@@ -468,7 +535,9 @@ class Server(_Listener):
     routes maps a path to a handler; unknown paths get 404. Every request is
     appended to `requests` before its handler runs. certificate chooses the
     HTTPS certificate: "trusted" (signed by the test CA), "untrusted"
-    (self-signed) or "other-host" (signed by the test CA for another name).
+    (self-signed), "other-host" (signed by the test CA for another name),
+    "chained" (signed by an intermediate, which is sent along), "expired",
+    "future" (not yet valid) or "stranger" (signed by an untrusted CA).
     """
 
     def __init__(self, routes, host="127.0.0.1", tls=False, certificate="trusted"):
@@ -478,7 +547,11 @@ class Server(_Listener):
             certs = certificates()
             pair = {"trusted": (certs.server_cert, certs.server_key),
                     "untrusted": (certs.untrusted_cert, certs.untrusted_key),
-                    "other-host": (certs.other_host_cert, certs.other_host_key)}[certificate]
+                    "other-host": (certs.other_host_cert, certs.other_host_key),
+                    "chained": (certs.chained_cert, certs.chained_key),
+                    "expired": (certs.expired_cert, certs.expired_key),
+                    "future": (certs.future_cert, certs.future_key),
+                    "stranger": (certs.stranger_cert, certs.stranger_key)}[certificate]
             context = _server_context(*pair)
         self.routes = dict(routes)
         self.requests = []
