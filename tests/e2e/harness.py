@@ -16,6 +16,7 @@ TARLIX_E2E_CERTIFICATES a directory of certificates made before the run
 Pieces:
   Server(routes, host=..., tls=...)  HTTP or HTTPS server recording every request
   ProxyServer(host=...)              forward proxy (absolute-form requests and CONNECT)
+  Http2Front(backend)                nghttpx: HTTPS with h2 and http/1.1 in front of a Server
   respond, redirect, ...             route handlers for common answers (endless_body,
                                      endless_trailer: bodies that never end)
   certificates()                a test CA and server certificates made with openssl
@@ -676,6 +677,54 @@ class ProxyServer(_Listener):
         upstream.close()
 
 
+class Http2Front:
+    """nghttpx on a loopback port in front of `backend` (a plain-HTTP Server):
+    TLS with the test CA's server certificate, offering h2 and http/1.1
+    through ALPN, each request passed on to the backend over HTTP/1.1.
+    Skips the test when nghttpx is not installed."""
+
+    def __init__(self, backend, host="127.0.0.1"):
+        program = shutil.which("nghttpx") or (
+            "/usr/sbin/nghttpx" if os.path.exists("/usr/sbin/nghttpx") else None)
+        if program is None:
+            raise unittest.SkipTest("nghttpx is not installed (scripts/install-deps.sh installs it)")
+        certs = certificates()
+        self.host = host
+        self.port = unused_port(host)
+        self._process = subprocess.Popen(
+            [program, "--conf=/dev/null", "--workers=1", "--no-ocsp", "--log-level=ERROR",
+             "--errorlog-file=/dev/null", "--accesslog-file=/dev/null",
+             f"--frontend={host},{self.port}", f"--backend=127.0.0.1,{backend.port}",
+             certs.server_key, certs.server_cert],
+            stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        deadline = time.monotonic() + 10
+        while True:
+            if self._process.poll() is not None:
+                raise RuntimeError("nghttpx ended: " + self._process.stderr.read().decode())
+            try:
+                socket.create_connection((host, self.port), timeout=1).close()
+                break
+            except OSError:
+                if time.monotonic() > deadline:
+                    self.close()
+                    raise RuntimeError("nghttpx did not start listening")
+                time.sleep(0.05)
+
+    def url(self, path="/"):
+        authority = f"[{self.host}]" if ":" in self.host else self.host
+        return f"https://{authority}:{self.port}{path}"
+
+    def close(self):
+        if self._process.poll() is None:
+            self._process.terminate()
+            try:
+                self._process.wait(timeout=5)
+            except subprocess.TimeoutExpired:
+                self._process.kill()
+                self._process.wait()
+        self._process.stderr.close()
+
+
 def unused_port(host="127.0.0.1"):
     """A port on which nothing listens (bound, then released)."""
     family = socket.AF_INET6 if ":" in host else socket.AF_INET
@@ -849,6 +898,11 @@ class TarlixTestCase(unittest.TestCase):
         server = Server(routes, host=host, tls=tls, certificate=certificate)
         self.addCleanup(server.close)
         return server
+
+    def http2_front(self, backend, host="127.0.0.1"):
+        front = Http2Front(backend, host=host)
+        self.addCleanup(front.close)
+        return front
 
     def proxy(self, host="127.0.0.1", credentials=None):
         proxy = ProxyServer(host=host, credentials=credentials)
