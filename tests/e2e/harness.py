@@ -21,6 +21,7 @@ Pieces:
                                      endless_trailer: bodies that never end)
   certificates()                a test CA and server certificates made with openssl
   run_tarlix(url, cwd, env)          runs the binary, returns a Run
+  json_document(run)                 its --json document, checked against the schema
   at_the_same_time(items, work)      work(item) for each item in threads of its own, to wait once
   command(arguments)                 the command line that runs the binary
   windows(), skip_on_windows(why)    for the few cases that differ on Windows
@@ -31,6 +32,7 @@ Pieces:
 import atexit
 import base64
 import datetime
+import json
 import os
 import re
 import shlex
@@ -735,6 +737,24 @@ def unused_port(host="127.0.0.1"):
 
 # ---------------------------------------------------------------------------
 # Running the binary
+
+SCHEMA_PATH = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "docs",
+                           "report.schema.json")
+_schema = None
+
+
+def json_document(run):
+    """The JSON document on the run's standard output, checked against
+    docs/report.schema.json (jsonschema is imported on first use)."""
+    global _schema
+    import jsonschema
+    if _schema is None:
+        with open(SCHEMA_PATH, encoding="utf-8") as schema_file:
+            _schema = json.load(schema_file)
+    document = json.loads(run.stdout)
+    jsonschema.validate(document, _schema)
+    return document
+
 
 _LINE = re.compile(r"^\[(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3})\] \[([A-Z]+)\] \[([^\]]*)\] - (.*)$")
 

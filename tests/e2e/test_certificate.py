@@ -4,22 +4,14 @@ fails verification names the reason with its facts and still fails. The
 expected facts are read from the certificate files with the openssl command."""
 
 import datetime
-import json
 import os
 import re
 import shutil
 import subprocess
 import unittest
 
-import jsonschema
-
 import harness
 from harness import respond
-
-SCHEMA_PATH = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "docs",
-                           "report.schema.json")
-with open(SCHEMA_PATH, encoding="utf-8") as schema_file:
-    SCHEMA = json.load(schema_file)
 
 PAGE = b"<html><head></head><body>ok</body></html>"
 DAY = datetime.timedelta(days=1)
@@ -57,11 +49,6 @@ def whole_days(delta):
 
 class CertificateTest(harness.TarlixTestCase):
 
-    def document(self, run):
-        document = json.loads(run.stdout)
-        jsonschema.validate(document, SCHEMA)
-        return document
-
     def assertCertificateIs(self, certificate, pem, subject, issuer, chain_length, before, after):
         """`certificate` (from the JSON document) holds the facts of the
         first certificate in `pem`; its days_remaining counts from a check
@@ -90,7 +77,7 @@ class CertificateTest(harness.TarlixTestCase):
         run = self.run_tarlix(None, args=["--json", "-v", server.url("/")])
         after = datetime.datetime.now(datetime.timezone.utc)
         self.assertSucceeded(run)
-        certificate = self.document(run)["http"]["tls"]["certificate"]
+        certificate = harness.json_document(run)["http"]["tls"]["certificate"]
         self.assertCertificateIs(dict(certificate), harness.certificates().chained_cert,
                                  "CN=chained-leaf", harness.INTERMEDIATE_CA, 2, before, after)
         shown = [line.message for line in run.lines
@@ -134,13 +121,13 @@ class CertificateTest(harness.TarlixTestCase):
                    for name, *_ in cases}
         runs = harness.at_the_same_time(
             servers, lambda name: harness.run_tarlix(
-                None, os.path.join(self.workdir), args=["--json", servers[name].url("/")]))
+                None, self.workdir, args=["--json", servers[name].url("/")]))
         for name, cause, subject, issuer in cases:
             with self.subTest(certificate=name):
                 run = runs[name]
                 self.assertEqual(run.returncode, 1, run)
                 self.assertEqual(servers[name].requests, [], "no request passes a refused handshake")
-                error = self.document(run)["error"]
+                error = harness.json_document(run)["error"]
                 self.assertEqual((error["stage"], error["message"]), ("connect", "连接建立失败"))
                 self.assertTrue(any(re.fullmatch(cause, c) for c in error["causes"]),
                                 error["causes"])
@@ -170,7 +157,7 @@ class CertificateTest(harness.TarlixTestCase):
                 run = self.run_tarlix(None, args=["--json", server.url("/")], env=env,
                                       wrapper=(faketime, "-f", "@" + at))
                 self.assertSucceeded(run)
-                document = self.document(run)
+                document = harness.json_document(run)
                 self.assertEqual(document["http"]["tls"]["certificate"]["days_remaining"], days)
                 self.assertTrue(document["checked_at"].startswith(at[:10]), document["checked_at"])
 

@@ -3,7 +3,6 @@ server chooses it; without the option, and on http URLs, the run stays on
 HTTP/1.1. The time limits and redirect rules hold over HTTP/2 as over
 HTTP/1.1. The HTTP/2 server is nghttpx in front of a loopback backend."""
 
-import json
 import os
 import re
 import unittest
@@ -33,7 +32,7 @@ class Http2Test(harness.TarlixTestCase):
         backend, front = self.front({"/": respond(200, PAGE, [("Content-Type", "text/html")])})
         run = self.run_tarlix(None, args=["--http2", "--json", "-v", front.url("/")])
         self.assertSucceeded(run)
-        document = json.loads(run.stdout)
+        document = harness.json_document(run)
         self.assertEqual(document["http"]["http_version"], OFFERED_HTTP2)
         self.assertEqual(document["http"]["status"], 200)
         self.assertEqual(document["page"]["content_size"], len(PAGE))
@@ -48,7 +47,7 @@ class Http2Test(harness.TarlixTestCase):
         _, front = self.front({"/": respond(200, PAGE)})
         run = self.run_tarlix(None, args=["--json", front.url("/")])
         self.assertSucceeded(run)
-        self.assertEqual(json.loads(run.stdout)["http"]["http_version"], "1.1")
+        self.assertEqual(harness.json_document(run)["http"]["http_version"], "1.1")
 
     def test_the_option_changes_nothing_a_default_run_prints(self):
         _, front = self.front({"/": respond(200, PAGE)})
@@ -75,7 +74,7 @@ class Http2Test(harness.TarlixTestCase):
         server = self.serve({"/": respond(200, PAGE)})
         run = self.run_tarlix(None, args=["--http2", "--json", server.url("/")])
         self.assertSucceeded(run)
-        self.assertEqual(json.loads(run.stdout)["http"]["http_version"], "1.1")
+        self.assertEqual(harness.json_document(run)["http"]["http_version"], "1.1")
         for request in server.requests:
             self.assertEqual(request.version, "HTTP/1.1")
             self.assertIsNone(request.header("Upgrade"), "no upgrade to h2c is asked for")
@@ -84,7 +83,7 @@ class Http2Test(harness.TarlixTestCase):
         _, front = self.front({"/a": redirect(301, "/b"), "/b": respond(200, PAGE)})
         run = self.run_tarlix(None, args=["--http2", "--json", front.url("/a")])
         self.assertSucceeded(run)
-        document = json.loads(run.stdout)
+        document = harness.json_document(run)
         self.assertEqual(document["http"]["redirects"],
                          [{"url": front.url("/a"), "status": 301, "location": front.url("/b")}])
         self.assertEqual(document["http"]["http_version"], OFFERED_HTTP2)

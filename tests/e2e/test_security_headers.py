@@ -2,19 +2,11 @@
 with its assessment by the README's table, and its cookies; the -v lines
 list each header's assessment. A default run's output is as it was."""
 
-import json
 import os
 import unittest
 
-import jsonschema
-
 import harness
 from harness import redirect, respond
-
-SCHEMA_PATH = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "docs",
-                           "report.schema.json")
-with open(SCHEMA_PATH, encoding="utf-8") as schema_file:
-    SCHEMA = json.load(schema_file)
 
 PAGE = b"<html><head></head><body>ok</body></html>"
 
@@ -59,8 +51,7 @@ class SecurityHeadersTest(harness.TarlixTestCase):
                              "/page": respond(200, PAGE, FIELDS)}, tls=True)
         run = self.run_tarlix(None, args=["--json", "-v", server.url("/start")])
         self.assertSucceeded(run)
-        document = json.loads(run.stdout)
-        jsonschema.validate(document, SCHEMA)
+        document = harness.json_document(run)
         assessed = document["security_headers"]
         for name, (present, value, assessment) in EXPECTED.items():
             with self.subTest(header=name):
@@ -89,7 +80,7 @@ class SecurityHeadersTest(harness.TarlixTestCase):
         server = self.serve({"/": respond(200, PAGE, FIELDS)})
         run = self.run_tarlix(None, args=["--json", server.url("/")])
         self.assertSucceeded(run)
-        assessed = json.loads(run.stdout)["security_headers"]
+        assessed = harness.json_document(run)["security_headers"]
         self.assertEqual(assessed["strict-transport-security"]["assessment"], "weak")
         # Without https a cookie need not be Secure: lang lacks SameSite only.
         self.assertEqual([c["assessment"] for c in assessed["cookies"]], ["weak", "good", "weak"])
