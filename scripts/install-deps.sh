@@ -15,7 +15,7 @@ linux_packages=(
   libgtest-dev libbenchmark-dev nlohmann-json3-dev
   python3 python3-jsonschema openssl curl
   man-db dpkg-dev file
-  nghttp2-proxy faketime
+  nghttp2-proxy python3-h2 faketime
 )
 
 case ${1:-linux} in
@@ -33,7 +33,7 @@ case ${1:-linux} in
       g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
       libfmt-dev nlohmann-json3-dev googletest
       wine64
-      python3 python3-jsonschema openssl nghttp2-proxy
+      python3 python3-jsonschema openssl nghttp2-proxy python3-h2
     )
     ;;
   *)

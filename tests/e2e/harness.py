@@ -17,6 +17,7 @@ Pieces:
   Server(routes, host=..., tls=...)  HTTP or HTTPS server recording every request
   ProxyServer(host=...)              forward proxy (absolute-form requests and CONNECT)
   Http2Front(backend)                nghttpx: HTTPS with h2 and http/1.1 in front of a Server
+  RawHttp2Server(handler)            HTTPS with h2 only, answers written frame by frame
   respond, redirect, ...             route handlers for common answers (endless_body,
                                      endless_trailer: bodies that never end)
   certificates()                a test CA and server certificates made with openssl
@@ -725,6 +726,54 @@ class Http2Front:
                 self._process.kill()
                 self._process.wait()
         self._process.stderr.close()
+
+
+class RawHttp2Server(_Listener):
+    """An HTTPS server that speaks HTTP/2 only (ALPN "h2"), written with the
+    h2 library so that a test can send what a front end such as nghttpx
+    would refuse to pass on. handler(h2_connection, stream_id, method) sends
+    the answer to each request through the h2 connection's methods (what it
+    queues is sent after it returns). `requests` lists the methods received.
+    Skips the test when the h2 library is missing."""
+
+    def __init__(self, handler, host="127.0.0.1"):
+        try:
+            import h2.config  # noqa: F401
+        except ImportError:
+            raise unittest.SkipTest("the h2 library is missing (scripts/install-deps.sh installs "
+                                    "python3-h2)")
+        certs = certificates()
+        context = _server_context(certs.server_cert, certs.server_key)
+        context.set_alpn_protocols(["h2"])
+        self.handler = handler
+        self.requests = []
+        super().__init__(host, context)
+
+    def url(self, path="/"):
+        return f"https://{self.authority}{path}"
+
+    def serve_connection(self, connection):
+        import h2.config
+        import h2.connection
+        import h2.events
+        h2_connection = h2.connection.H2Connection(
+            config=h2.config.H2Configuration(client_side=False, header_encoding="utf-8"))
+        h2_connection.initiate_connection()
+        connection.send(h2_connection.data_to_send())
+        while not self.stop_event.is_set():
+            try:
+                data = connection.sock.recv(65536)
+            except (OSError, ssl.SSLError):
+                return
+            if not data:
+                return
+            for event in h2_connection.receive_data(data):
+                if isinstance(event, h2.events.RequestReceived):
+                    method = dict(event.headers)[":method"]
+                    with self._lock:
+                        self.requests.append(method)
+                    self.handler(h2_connection, event.stream_id, method)
+            connection.send(h2_connection.data_to_send())
 
 
 def unused_port(host="127.0.0.1"):

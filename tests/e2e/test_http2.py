@@ -98,5 +98,46 @@ class Http2Test(harness.TarlixTestCase):
         self.assertEqual(os.listdir(self.workdir), [])
 
 
+# Header fields of 1000 bytes each, 400 of them: far more than a client
+# should keep of a head or a trailer.
+MANY_FIELDS = [(f"x-field-{i}", "a" * 1000) for i in range(400)]
+
+
+def huge_head(h2_connection, stream_id, method):
+    h2_connection.send_headers(stream_id, [(":status", "200")] + MANY_FIELDS, end_stream=True)
+
+
+def huge_trailer(h2_connection, stream_id, method):
+    h2_connection.send_headers(stream_id, [(":status", "200"), ("content-type", "text/html")],
+                               end_stream=method == "HEAD")
+    if method != "HEAD":
+        h2_connection.send_data(stream_id, PAGE)
+        h2_connection.send_headers(stream_id, MANY_FIELDS, end_stream=True)
+
+
+class HostileHttp2Test(harness.TarlixTestCase):
+    """What an HTTP/2 server sends beyond the bounds of a head or a trailer
+    ends the run at the stage it belongs to, at once, and leaves no file."""
+
+    def setUp(self):
+        super().setUp()
+        if under_wine():
+            self.skipTest("Wine's WinHTTP speaks no HTTP/2")
+
+    def test_oversized_heads_and_trailers_end_the_run(self):
+        for what, handler, stage, message in (
+                ("a head", huge_head, "connect", "连接建立失败"),
+                ("a trailer", huge_trailer, "body", "读取网页内容失败")):
+            with self.subTest(what):
+                server = harness.RawHttp2Server(handler)
+                self.addCleanup(server.close)
+                run = self.run_tarlix(None, args=["--http2", "--json", server.url("/")])
+                self.assertEqual(run.returncode, 1, run)
+                error = harness.json_document(run)["error"]
+                self.assertEqual((error["stage"], error["message"]), (stage, message), error)
+                self.assertLess(run.elapsed, 10, "a bound, not the time limit, ends it")
+                self.assertEqual(os.listdir(self.workdir), [])
+
+
 if __name__ == "__main__":
     unittest.main()
