@@ -107,6 +107,9 @@ struct RequestState {
   DWORD count = 0;  // bytes read
   DWORD error = 0;
   DWORD certificate_problems = 0;  // the flags of SECURE_FAILURE
+  // The certificate that SECURE_FAILURE was about, where the system handed
+  // it over then (after the failure the connection, and it, may be gone).
+  std::optional<CertificateInfo> refused_certificate;
   ExchangeInstants instants;
   std::wstring connected_address;  // as CONNECTED_TO_SERVER names it
   std::vector<char> buffer;        // where WinHttpReadData writes
@@ -137,7 +140,21 @@ std::optional<ExchangeEvent> exchange_event(DWORD status) {
   }
 }
 
-void CALLBACK on_status(HINTERNET, DWORD_PTR context, DWORD status, LPVOID info, DWORD length) {
+// The server certificate of `request`, where the system hands it over.
+std::optional<CertificateInfo> server_certificate_of(HINTERNET request) {
+  PCCERT_CONTEXT context = nullptr;
+  DWORD size = sizeof context;
+  if (!WinHttpQueryOption(request, WINHTTP_OPTION_SERVER_CERT_CONTEXT, &context, &size) ||
+      context == nullptr) {
+    return std::nullopt;
+  }
+  CertificateInfo info = read_certificate(context, context->hCertStore);
+  CertFreeCertificateContext(context);
+  return info;
+}
+
+void CALLBACK on_status(HINTERNET handle, DWORD_PTR context, DWORD status, LPVOID info,
+                        DWORD length) {
   auto* state = reinterpret_cast<RequestState*>(context);
   if (state == nullptr) return;  // a session or connection handle
   if (status == WINHTTP_CALLBACK_STATUS_HANDLE_CLOSING) {
@@ -156,6 +173,7 @@ void CALLBACK on_status(HINTERNET, DWORD_PTR context, DWORD status, LPVOID info,
       if (info != nullptr && length >= sizeof(DWORD)) {
         state->certificate_problems = *static_cast<const DWORD*>(info);
       }
+      state->refused_certificate = server_certificate_of(handle);
       break;
     case WINHTTP_CALLBACK_STATUS_SENDREQUEST_COMPLETE:
       complete(*state, RequestState::Completion::Sent);
@@ -540,15 +558,7 @@ void WinHttpTransport::offer_http2() {
 }
 
 std::optional<CertificateInfo> WinHttpTransport::server_certificate() const {
-  PCCERT_CONTEXT context = nullptr;
-  DWORD size = sizeof context;
-  if (!WinHttpQueryOption(request_, WINHTTP_OPTION_SERVER_CERT_CONTEXT, &context, &size) ||
-      context == nullptr) {
-    return std::nullopt;
-  }
-  CertificateInfo info = read_certificate(context, context->hCertStore);
-  CertFreeCertificateContext(context);
-  return info;
+  return server_certificate_of(request_);
 }
 
 Result<WinHttpTransport::Outcome> WinHttpTransport::wait(Deadline deadline,
@@ -600,11 +610,15 @@ Error WinHttpTransport::exchange_failed(DWORD code, DWORD certificate_problems) 
       code == ERROR_WINHTTP_SECURE_INVALID_CA || code == ERROR_WINHTTP_SECURE_CERT_CN_INVALID ||
       code == ERROR_WINHTTP_SECURE_CERT_DATE_INVALID || code == ERROR_WINHTTP_SECURE_INVALID_CERT ||
       code == ERROR_WINHTTP_SECURE_CERT_REVOKED || code == ERROR_WINHTTP_SECURE_CERT_WRONG_USAGE;
-  if (!about_certificate || request_ == nullptr) return error;
+  if (!about_certificate || request_ == nullptr || state_ == nullptr) return error;
   // WinHTTP hands over the certificate of a refused handshake on some
   // systems; where it does not, the flags alone name the problem.
   auto rejection = std::make_shared<CertificateRejection>();
-  rejection->presented = server_certificate();
+  {
+    std::lock_guard lock(state_->mutex);
+    rejection->presented = state_->refused_certificate;
+  }
+  if (!rejection->presented) rejection->presented = server_certificate();
   rejection->concerned = rejection->presented;
   rejection->problem = certificate_problem_from_winhttp(
       certificate_problems, rejection->presented ? &*rejection->presented : nullptr,
