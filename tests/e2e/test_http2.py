@@ -57,8 +57,8 @@ class Http2Test(harness.TarlixTestCase):
         os.mkdir(elsewhere)
         offered = harness.run_tarlix(None, elsewhere, args=["--http2", front.url("/")])
 
-        def without_numbers(text):  # times and the snapshot's name differ
-            return re.sub(r"[0-9]+(\.[0-9]+)?", "#", text)
+        def without_numbers(text):  # times (in any unit) and the snapshot's name differ
+            return re.sub(r"[0-9]+(\.[0-9]+)?(ns|µs|ms|s)?", "#", text)
 
         for run in (plain, offered):
             self.assertSucceeded(run)
