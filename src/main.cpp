@@ -76,7 +76,9 @@ int check_website(const url::Url& url, const target::CommandLine& command,
   auto dns = dns::resolve_dns(std::string(*url.host()), std::move(observed));
   if (!dns) return failure.in_stage("dns", dns.error());
 
-  auto connection = http::create_client_and_connect(url);
+  http::ClientSettings settings;
+  settings.offer_http2 = command.http2;
+  auto connection = http::create_client_and_connect(url, settings);
   if (!connection) return failure.in_stage("connect", connection.error());
   http::HttpClient& client = connection.value().client;
 

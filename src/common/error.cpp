@@ -14,6 +14,11 @@ Error Error::context(std::string message) && {
   return Error(std::move(message), std::move(*this));
 }
 
+Error Error::with_detail(std::shared_ptr<const ErrorDetail> detail) && {
+  detail_ = std::move(detail);
+  return std::move(*this);
+}
+
 namespace {
 
 // Appends `text` with four blanks before it and before every continuation line.

@@ -1,5 +1,6 @@
 #include "report/json_report.hpp"
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -11,9 +12,12 @@
 #include "common/version.hpp"
 #include "logging/secrets.hpp"
 #include "records/dns_trace.hpp"
+#include "platform/clock.hpp"
 #include "platform/console.hpp"
+#include "records/certificate_info.hpp"
 #include "records/status_text.hpp"
 #include "report/grading.hpp"
+#include "text/ascii.hpp"
 #include "text/json.hpp"
 #include "url/redact.hpp"
 
@@ -46,11 +50,16 @@ class JsonWriter {
   }
   JsonWriter& boolean(bool value) { return raw(value ? "true" : "false"); }
   JsonWriter& number(std::uint64_t value) { return raw(fmt::format("{}", value)); }
+  JsonWriter& number(std::int64_t value) { return raw(fmt::format("{}", value)); }
   JsonWriter& number(double value) { return raw(fmt::format("{}", value)); }
   JsonWriter& null() { return raw("null"); }
 
   // A string, or null when `value` is empty.
   JsonWriter& string_or_null(std::string_view value) { return value.empty() ? null() : string(value); }
+  // A string, or null when there is none.
+  JsonWriter& optional_string(const std::optional<std::string>& value) {
+    return value ? string(*value) : null();
+  }
 
   std::string finish() && { return std::move(out_) + "\n"; }
 
@@ -249,6 +258,76 @@ void write_timings(JsonWriter& json, std::string_view key, const PhaseTimings& t
   json.end_object();
 }
 
+// The facts of a certificate; `days_remaining` counts from the check time.
+void write_certificate(JsonWriter& json, const CertificateInfo& certificate,
+                       std::optional<std::int64_t> days_remaining) {
+  json.begin_object();
+  json.key("subject").optional_string(certificate.subject);
+  json.key("issuer").optional_string(certificate.issuer);
+  json.key("subject_alt_names");
+  if (certificate.subject_alt_names) {
+    json.begin_array();
+    for (const std::string& name : *certificate.subject_alt_names) json.string(name);
+    json.end_array();
+  } else {
+    json.null();
+  }
+  json.key("serial").optional_string(certificate.serial);
+  const auto time = [&](std::string_view key, const std::optional<std::chrono::sys_seconds>& at) {
+    json.key(key);
+    if (at) {
+      json.string(utc_rfc3339(*at));
+    } else {
+      json.null();
+    }
+  };
+  time("not_before", certificate.not_before);
+  time("not_after", certificate.not_after);
+  json.key("days_remaining");
+  if (days_remaining) {
+    json.number(*days_remaining);
+  } else {
+    json.null();
+  }
+  json.key("public_key").optional_string(certificate.public_key);
+  json.key("signature_algorithm").optional_string(certificate.signature_algorithm);
+  json.key("sha256_fingerprint").optional_string(certificate.sha256_fingerprint);
+  json.key("chain_length");
+  if (certificate.chain_length) {
+    json.number(std::uint64_t{*certificate.chain_length});
+  } else {
+    json.null();
+  }
+  json.end_object();
+}
+
+// The assessment of every security header, keyed by its lower-case name,
+// and of every cookie.
+void write_security_headers(JsonWriter& json, const SecurityHeaders& assessed) {
+  json.key("security_headers").begin_object();
+  for (const HeaderAssessment& header : assessed.headers) {
+    json.key(text::ascii_lowercase(header.name)).begin_object();
+    json.key("present").boolean(header.present());
+    json.key("value").optional_string(header.value);
+    json.key("assessment").string(assessment_name(header.assessment));
+    json.key("reason").string_or_null(header.reason);
+    json.end_object();
+  }
+  json.key("cookies").begin_array();
+  for (const CookieAssessment& cookie : assessed.cookies) {
+    json.begin_object();
+    json.key("name").string(cookie.name);
+    json.key("secure").boolean(cookie.secure);
+    json.key("http_only").boolean(cookie.http_only);
+    json.key("same_site").optional_string(cookie.same_site);
+    json.key("assessment").string(assessment_name(cookie.assessment));
+    json.key("reason").string_or_null(cookie.reason);
+    json.end_object();
+  }
+  json.end_array();
+  json.end_object();
+}
+
 void write_http(JsonWriter& json, const WebsiteReport& report) {
   const ExchangeDetails& details = report.details;
   const ConnectionInfo& connection = details.get.connection;
@@ -273,6 +352,12 @@ void write_http(JsonWriter& json, const WebsiteReport& report) {
     json.begin_object();
     json.key("version").string_or_null(connection.tls->version);
     json.key("cipher").string_or_null(connection.tls->cipher);
+    json.key("certificate");
+    if (connection.tls->certificate) {
+      write_certificate(json, *connection.tls->certificate, details.certificate_days_remaining);
+    } else {
+      json.null();
+    }
     json.end_object();
   } else {
     json.null();
@@ -319,6 +404,7 @@ std::string json_report(const WebsiteReport& report) {
   json.key("utf8").boolean(report.utf8_ok);
   json.key("core_tags").boolean(report.html_tags_ok);
   json.end_object();
+  write_security_headers(json, report.details.security_headers);
 
   json.key("performance").begin_object();
   json.key("total_time_ms").number(milliseconds(report.total_time));
@@ -337,6 +423,11 @@ std::string json_report(const WebsiteReport& report) {
 
 std::string json_failure(std::optional<std::string_view> url, std::string_view stage,
                          const Error& error) {
+  return json_failure(url, stage, error, platform::wall_clock_now());
+}
+
+std::string json_failure(std::optional<std::string_view> url, std::string_view stage,
+                         const Error& error, std::chrono::system_clock::time_point check_time) {
   JsonWriter json;
   json.begin_object();
   json.key("ok").boolean(false);
@@ -355,6 +446,13 @@ std::string json_failure(std::optional<std::string_view> url, std::string_view s
     json.string(url::mask_passwords_in_text(cause->message()));
   }
   json.end_array();
+  json.key("certificate");
+  const RejectedCertificate* rejected = error.find_detail<RejectedCertificate>();
+  if (rejected != nullptr && rejected->presented) {
+    write_certificate(json, *rejected->presented, days_remaining(*rejected->presented, check_time));
+  } else {
+    json.null();
+  }
   json.end_object();
   json.end_object();
   return std::move(json).finish();

@@ -64,7 +64,8 @@ class JsonTest(harness.TarlixTestCase):
         if harness.windows():
             # WinHTTP holds the handshake inside the connect, and under Wine
             # it does not tell the TLS version and cipher.
-            self.assertEqual(doc["http"]["tls"], {"version": None, "cipher": None})
+            self.assertEqual((doc["http"]["tls"]["version"], doc["http"]["tls"]["cipher"]),
+                             (None, None))
             self.assertIsNone(doc["http"]["head_timings_ms"]["tls"])
         else:
             self.assertRegex(doc["http"]["tls"]["version"], r"^TLSv1\.[23]$")
