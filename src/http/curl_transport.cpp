@@ -87,6 +87,12 @@ class CurlTransport final : public Transport {
   Result<ResponseHead> send(const TransportRequest& request, Deadline deadline) override;
   Result<void> read_body(BodySink* sink, Deadline deadline) override;
   ExchangeInfo last_exchange() const override { return exchange_; }
+  // The last transfer failed at its proxy: its name or its connection. (A
+  // request whose head arrived went past the proxy.)
+  bool proxy_unreachable() const override {
+    return proxied_ && !head_taken_ &&
+           (outcome_ == CURLE_COULDNT_RESOLVE_PROXY || outcome_ == CURLE_COULDNT_CONNECT);
+  }
 
  private:
   // libcurl calls these from inside curl_multi_perform; they never throw.
@@ -141,6 +147,7 @@ class CurlTransport final : public Transport {
   ChainCapture chain_;
 
   ExchangeInfo exchange_;
+  bool proxied_ = false;  // the current request goes through a proxy
 };
 
 CurlTransport::~CurlTransport() {
@@ -453,6 +460,7 @@ Result<ResponseHead> CurlTransport::send(const TransportRequest& request, Deadli
     return Error(curl_multi_strerror(added));
   }
   attached_ = true;
+  proxied_ = !proxy.empty();
 
   // A HEAD exchange has no body: wait for its end, so that its connection is
   // back in the cache before the next request.

@@ -5,10 +5,14 @@
 #include <string>
 #include <utility>
 
+#include <fmt/format.h>
+
 #include "http/certificate_failure.hpp"
 #include "http/client_log.hpp"
 #include "http/redirect.hpp"
+#include "logging/log.hpp"
 #include "logging/secrets.hpp"
+#include "platform/auto_proxy.hpp"
 #include "platform/clock.hpp"
 #include "platform/system_proxy.hpp"
 #include "url/redact.hpp"
@@ -46,11 +50,25 @@ Result<HttpClient> HttpClient::create(const ClientSettings& settings) {
   auto transport = make_transport(settings.user_agent, trust_from_environment(env),
                                   settings.offer_http2);
   if (!transport) return std::move(transport).error();
-  return HttpClient(std::move(transport).value(),
-                    read_proxy_settings(env, platform::system_proxy), settings);
+  ProxySettings proxies = read_proxy_settings(env, platform::system_proxy);
+  if (!proxies.from_environment) {
+    if (auto automatic = platform::auto_proxy_config()) {
+      if (auto resolver = platform::make_auto_proxy_resolver(*automatic)) {
+        return HttpClient(std::move(transport).value(),
+                          ProxyRouter(std::move(proxies), std::move(*automatic),
+                                      std::move(resolver)),
+                          settings);
+      }
+    }
+  }
+  return HttpClient(std::move(transport).value(), std::move(proxies), settings);
 }
 
 HttpClient::HttpClient(std::unique_ptr<Transport> transport, ProxySettings proxies,
+                       ClientSettings settings)
+    : HttpClient(std::move(transport), ProxyRouter(std::move(proxies)), std::move(settings)) {}
+
+HttpClient::HttpClient(std::unique_ptr<Transport> transport, ProxyRouter proxies,
                        ClientSettings settings)
     : transport_(std::move(transport)),
       proxies_(std::move(proxies)),
@@ -66,10 +84,8 @@ Result<Response> HttpClient::send(Method method, const url::Url& url) {
   std::vector<RedirectHop> hops;
   url::Url current = url;
   for (;;) {
-    TransportRequest request{method, current.href(),
-                             select_proxy(proxies_, current.scheme(), current.host().value_or(""),
-                                          current.port_or_default().value_or(0))};
-    auto head = transport_->send(request, deadline);
+    auto head = send_by_route(TransportRequest{method, current.href(), {}},
+                              proxies_.route(current, deadline), deadline);
     if (!head) return with_certificate_facts(std::move(head).error(), current);
 
     if (is_redirect_status(head.value().status_code)) {
@@ -97,6 +113,28 @@ Result<Response> HttpClient::send(Method method, const url::Url& url) {
     }
     return Response{head.value().status_code, std::move(head.value().headers), std::move(hops)};
   }
+}
+
+Result<ResponseHead> HttpClient::send_by_route(TransportRequest request, const ProxyRoute& route,
+                                               Deadline deadline) {
+  for (std::size_t i = 0;; ++i) {
+    request.proxy = route.proxies[i];
+    last_proxy_ = request.proxy;
+    auto head = transport_->send(request, deadline);
+    if (head || i + 1 == route.proxies.size() || !transport_->proxy_unreachable()) return head;
+    if (log::level_enabled(log::Level::Debug)) {
+      log::write_record(log::Level::Debug, kClientTarget, kClientTarget,
+                        fmt::format("   {} not reached, trying {}: {}",
+                                    shown_proxy(request.proxy),
+                                    shown_proxy(route.proxies[i + 1]), head.error().message()));
+    }
+  }
+}
+
+ExchangeInfo HttpClient::last_exchange() const {
+  ExchangeInfo exchange = transport_->last_exchange();
+  if (!last_proxy_.empty()) exchange.connection.proxy = shown_proxy(last_proxy_);
+  return exchange;
 }
 
 Result<void> HttpClient::read_body(BodySink& sink) {

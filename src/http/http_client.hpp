@@ -13,6 +13,7 @@
 
 #include "common/result.hpp"
 #include "http/proxy.hpp"
+#include "http/proxy_route.hpp"
 #include "http/transport.hpp"
 #include "records/exchange.hpp"
 #include "records/header_map.hpp"
@@ -47,18 +48,25 @@ struct Response {
 
 /// Sends requests one at a time over connections that it keeps for reuse.
 /// Responses with status 301, 302, 303, 307 or 308 and a usable `Location`
-/// are followed with the same method; each hop chooses its proxy afresh.
+/// are followed with the same method; each hop chooses its proxies afresh
+/// (see ProxyRouter) and tries them in order: when one cannot be reached
+/// (Transport::proxy_unreachable), the next one is tried, and the last one's
+/// failure is the request's.
 class HttpClient {
  public:
   /// Builds the client on the system's transport: proxies from the
-  /// environment (or the system settings), trusted authorities from the
-  /// system store, or from SSL_CERT_FILE and SSL_CERT_DIR when one is set.
-  /// Fails when the transport cannot be set up.
+  /// environment (or the system settings, their automatic configuration
+  /// included), trusted authorities from the system store, or from
+  /// SSL_CERT_FILE and SSL_CERT_DIR when one is set. Fails when the
+  /// transport cannot be set up.
   static Result<HttpClient> create(const ClientSettings& settings = {});
 
   /// A client over the given transport and proxies.
   HttpClient(std::unique_ptr<Transport> transport, ProxySettings proxies,
              ClientSettings settings);
+
+  /// A client over the given transport, its proxies chosen by `proxies`.
+  HttpClient(std::unique_ptr<Transport> transport, ProxyRouter proxies, ClientSettings settings);
 
   HttpClient(HttpClient&&) noexcept;
   HttpClient& operator=(HttpClient&&) noexcept;
@@ -81,13 +89,19 @@ class HttpClient {
   Result<void> read_body(BodySink& sink);
 
   /// The timing and connection of the last exchange (the final hop of the
-  /// last request), complete once it has ended.
-  ExchangeInfo last_exchange() const { return transport_->last_exchange(); }
+  /// last request), complete once it has ended; its `proxy` names the
+  /// proxy that served it.
+  ExchangeInfo last_exchange() const;
 
  private:
+  // Sends `request` through each proxy of `route` in turn until one serves.
+  Result<ResponseHead> send_by_route(TransportRequest request, const ProxyRoute& route,
+                                     Deadline deadline);
+
   std::unique_ptr<Transport> transport_;
-  ProxySettings proxies_;
+  ProxyRouter proxies_;
   ClientSettings settings_;
+  std::string last_proxy_;  // the proxy of the last exchange; "" for none
 };
 
 }  // namespace tarlix::http

@@ -75,7 +75,9 @@ ProxySettings read_proxy_settings(
   settings.all = first_set(env, {"ALL_PROXY", "all_proxy"});
   settings.no_proxy = parse_no_proxy(first_set(env, {"NO_PROXY", "no_proxy"}));
 
-  if (settings.http.empty() && settings.https.empty() && settings.all.empty() && system_proxy) {
+  settings.from_environment =
+      !settings.http.empty() || !settings.https.empty() || !settings.all.empty();
+  if (!settings.from_environment && system_proxy) {
     if (auto system = system_proxy()) {
       settings.http = std::move(system->http);
       settings.https = std::move(system->https);

@@ -31,6 +31,9 @@ struct ProxySettings {
   /// parse_proxy_override reads them; empty unless the proxies came from
   /// the system settings.
   std::vector<std::string> system_bypass;
+  /// True when a proxy variable of the environment is in use: the system's
+  /// settings, automatic configuration included, are then not consulted.
+  bool from_environment = false;
 };
 
 /// A proxy setting as a URL: "http://" and the setting when it names no

@@ -61,6 +61,12 @@ class Transport {
   /// The timing and connection of the last exchange, complete once it has
   /// ended (after `send` for HEAD, after `read_body` otherwise).
   virtual ExchangeInfo last_exchange() const = 0;
+
+  /// True when the last `send` failed at its proxy, before anything reached
+  /// the server: the proxy's name could not be resolved, it could not be
+  /// connected to, or it is of a kind this transport cannot use. The client
+  /// then tries the next proxy of the request's list.
+  virtual bool proxy_unreachable() const { return false; }
 };
 
 /// Where the transport finds trusted certificate authorities: a bundle file

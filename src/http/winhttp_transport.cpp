@@ -412,6 +412,7 @@ class WinHttpTransport final : public Transport {
   Result<ResponseHead> send(const TransportRequest& request, Deadline deadline) override;
   Result<void> read_body(BodySink* sink, Deadline deadline) override;
   ExchangeInfo last_exchange() const override { return exchange_; }
+  bool proxy_unreachable() const override { return proxy_unreachable_; }
 
  private:
   using Completion = RequestState::Completion;
@@ -454,8 +455,9 @@ class WinHttpTransport final : public Transport {
   Error fail(Error error);
   // The error of the failed exchange, with the place it failed to reach;
   // for a certificate that failed verification, with what the system tells
-  // of it (a CertificateRejection).
-  Error exchange_failed(DWORD code, DWORD certificate_problems) const;
+  // of it (a CertificateRejection). Notes whether the proxy was the place
+  // that failed.
+  Error exchange_failed(DWORD code, DWORD certificate_problems);
   // Offers HTTP/2 on the request (https only); where the system cannot, the
   // request stays on HTTP/1.1 and a debug line says so.
   void offer_http2();
@@ -479,6 +481,7 @@ class WinHttpTransport final : public Transport {
   std::optional<std::uint64_t> announced_length_;
   std::uint64_t received_ = 0;
   ExchangeInfo exchange_;
+  bool proxy_unreachable_ = false;  // the last send failed at its proxy
 };
 
 WinHttpTransport::~WinHttpTransport() {
@@ -598,10 +601,11 @@ Result<void> WinHttpTransport::start_read() {
   return {};
 }
 
-Error WinHttpTransport::exchange_failed(DWORD code, DWORD certificate_problems) const {
+Error WinHttpTransport::exchange_failed(DWORD code, DWORD certificate_problems) {
   // A proxy that cannot be reached or named is the place that failed.
   const bool at_proxy = plan_.proxy && (code == ERROR_WINHTTP_CANNOT_CONNECT ||
                                         code == ERROR_WINHTTP_NAME_NOT_RESOLVED);
+  proxy_unreachable_ = at_proxy;
   const std::string where = at_proxy ? "the proxy " + plan_.proxy->name
                                      : plan_.server + " port " + std::to_string(plan_.port);
   Error error(error_text(code, certificate_problems, where));
@@ -736,8 +740,13 @@ void WinHttpTransport::read_connection() {
 Result<ResponseHead> WinHttpTransport::send(const TransportRequest& request, Deadline deadline) {
   close_request();  // a response left unread cannot share the connection
   exchange_ = ExchangeInfo();
+  proxy_unreachable_ = false;
   auto plan = plan_winhttp_request(request);
-  if (!plan) return std::move(plan).error();
+  if (!plan) {
+    // A proxy of a kind that WinHTTP cannot use is never reached.
+    proxy_unreachable_ = !request.proxy.empty() && !parse_winhttp_proxy(request.proxy);
+    return std::move(plan).error();
+  }
   plan_ = std::move(plan).value();
 
   auto session = session_for(plan_.proxy);

@@ -347,6 +347,7 @@ void write_http(JsonWriter& json, const WebsiteReport& report) {
   } else {
     json.null();
   }
+  json.key("proxy").string_or_null(connection.proxy);
   json.key("tls");
   if (connection.tls) {
     json.begin_object();

@@ -44,6 +44,7 @@ class JsonTest(harness.TarlixTestCase):
         self.assertEqual((doc["http"]["remote_address"], doc["http"]["remote_port"]),
                          ("127.0.0.1", server.port))
         self.assertIsNone(doc["http"]["tls"])
+        self.assertIsNone(doc["http"]["proxy"])
         self.assertIsNone(doc["http"]["timings_ms"]["tls"])
         for key in ("head_timings_ms", "timings_ms"):
             self.assertPhasesFitTheTotal(doc["http"][key])
@@ -76,6 +77,17 @@ class JsonTest(harness.TarlixTestCase):
         self.assertTrue(doc["compliance"]["security_headers"])
         for key in ("head_timings_ms", "timings_ms"):
             self.assertPhasesFitTheTotal(doc["http"][key])
+
+    def test_the_proxy_of_the_final_exchange_is_named_without_its_password(self):
+        proxy = self.proxy()
+        server = self.serve({"/": respond(200, PAGE)})
+        run = self.run_tarlix(None, args=["--json", server.url("/")],
+                              env={"HTTP_PROXY": proxy.url("puser:pw-q7w6@")})
+        self.assertSucceeded(run)
+        doc = self.document(run)
+        self.assertEqual(doc["http"]["proxy"], proxy.url("puser:***@"))
+        self.assertEqual(doc["http"]["remote_port"], proxy.port)
+        self.assertNotIn("pw-q7w6", run.stdout + run.stderr)
 
     def test_a_redirect_chain(self):
         routes = {"/a": redirect(301, "/b"), "/b": redirect(307, "/c"), "/c": respond(200, PAGE)}

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "scripted_resolver.hpp"
 #include "scripted_transport.hpp"
 
 namespace tarlix::http {
@@ -116,6 +117,49 @@ TEST_F(HttpClientTest, EachHopChoosesItsOwnProxy) {
   EXPECT_EQ(transport_->sent[0].proxy, "http://proxy:3128");
   EXPECT_EQ(transport_->sent[1].proxy, "");
   EXPECT_EQ(transport_->sent[2].proxy, "http://tls-proxy:3128");
+}
+
+TEST_F(HttpClientTest, AProxyThatCannotBeReachedGivesWayToTheNextOfTheList) {
+  struct Case {
+    const char* what;
+    const char* list;                     // the script's answer
+    std::map<std::string, bool> failing;  // proxy -> cannot be reached
+    std::vector<std::string> tried;
+    bool ok;
+    std::string shown;  // the proxy of the last exchange, as shown
+  };
+  const Case cases[] = {
+      {"the second serves", "PROXY a:1; PROXY b:2", {{"a:1", true}}, {"a:1", "b:2"}, true,
+       "http://b:2"},
+      {"direct serves", "PROXY a:1; DIRECT", {{"a:1", true}}, {"a:1", ""}, true, ""},
+      {"the first serves", "PROXY a:1; PROXY b:2", {}, {"a:1"}, true, "http://a:1"},
+      {"none serves", "PROXY a:1; PROXY b:2", {{"a:1", true}, {"b:2", true}}, {"a:1", "b:2"},
+       false, ""},
+      {"a failure past the proxy ends the request", "PROXY a:1; PROXY b:2", {{"a:1", false}},
+       {"a:1"}, false, ""},
+  };
+  for (const Case& c : cases) {
+    std::vector<Asked> asked;
+    auto resolver = std::make_unique<ScriptedResolver>(asked);
+    resolver->answers.insert_or_assign(platform::AutoProxyMethod::Script,
+                                       platform::AutoProxyAnswer{false, c.list, ""});
+    auto transport = std::make_unique<ScriptedTransport>();
+    ScriptedTransport& scripted = *transport;
+    scripted.failing_proxies = c.failing;
+    scripted.answers["http://a.test/"] = {200, {}, ""};
+    HttpClient client(std::move(transport),
+                      ProxyRouter({}, {false, "http://pac.test/"}, std::move(resolver)), {});
+    auto response = client.send(Method::Head, parse("http://a.test/"));
+    EXPECT_EQ(response.ok(), c.ok) << c.what;
+    std::vector<std::string> tried;
+    for (const Sent& sent : scripted.sent) tried.push_back(sent.proxy);
+    EXPECT_EQ(tried, c.tried) << c.what;
+    if (c.ok) {
+      EXPECT_EQ(client.last_exchange().connection.proxy, c.shown) << c.what;
+    } else {
+      EXPECT_EQ(response.error().message(), "failed at " + c.tried.back()) << c.what;
+    }
+  }
 }
 
 TEST_F(HttpClientTest, RedirectsShareOneDeadlineAndTheBodyGetsItsOwn) {

@@ -35,11 +35,19 @@ class ScriptedTransport : public Transport {
   std::optional<Error> fail_send;
   std::optional<Error> fail_read;
   std::size_t chunk_size = 0;
+  // Proxies through which a request fails: true for one that cannot be
+  // reached (the client may try the next), false for a failure past it.
+  std::map<std::string, bool> failing_proxies;
 
   Result<ResponseHead> send(const TransportRequest& request,
                                   Deadline deadline) override {
     sent.push_back({request.method, request.url, request.proxy, deadline});
+    proxy_unreachable_ = false;
     if (fail_send) return *fail_send;
+    if (auto failing = failing_proxies.find(request.proxy); failing != failing_proxies.end()) {
+      proxy_unreachable_ = failing->second;
+      return Error("failed at " + request.proxy);
+    }
     auto it = answers.find(request.url);
     if (it == answers.end()) return Error("no route to " + request.url);
     current_ = it->second;
@@ -65,9 +73,11 @@ class ScriptedTransport : public Transport {
   }
 
   ExchangeInfo last_exchange() const override { return {}; }
+  bool proxy_unreachable() const override { return proxy_unreachable_; }
 
  private:
   Answer current_;
+  bool proxy_unreachable_ = false;
 };
 
 // Keeps the whole body, for checking what reached the sink.

@@ -1,0 +1,75 @@
+#include "http/proxy_list.hpp"
+
+#include <algorithm>
+#include <utility>
+
+#include "http/proxy.hpp"
+#include "text/ascii.hpp"
+
+namespace tarlix::http {
+
+namespace {
+
+
+// The words that open an entry of a script's answer, and the kind of proxy
+// each one names ("" for an http proxy, whose setting needs no scheme).
+struct Keyword {
+  std::string_view word;
+  std::string_view kind;
+};
+constexpr Keyword kKeywords[] = {
+    {"PROXY", ""},         {"HTTP", ""},          {"HTTPS", "https://"},
+    {"SOCKS", "socks://"}, {"SOCKS4", "socks4://"}, {"SOCKS5", "socks5://"},
+};
+
+void add(std::vector<std::string>& list, std::string entry) {
+  if (std::find(list.begin(), list.end(), entry) == list.end()) list.push_back(std::move(entry));
+}
+
+// One proxy written as `[<scheme>=][<kind>://]<host>[:<port>]`.
+void add_bare(std::vector<std::string>& list, std::string_view entry, std::string_view scheme) {
+  if (text::ascii_iequals(entry, "DIRECT")) {
+    add(list, "");
+    return;
+  }
+  const std::size_t equals = entry.find('=');
+  if (equals != std::string_view::npos && equals < entry.find("://")) {
+    if (!text::ascii_iequals(entry.substr(0, equals), scheme)) return;
+    entry.remove_prefix(equals + 1);
+  }
+  if (!entry.empty()) add(list, std::string(entry));
+}
+
+}  // namespace
+
+std::vector<std::string> plan_proxy_list(const platform::AutoProxyAnswer& answer,
+                                         std::string_view scheme, std::string_view host) {
+  if (answer.direct || matches_proxy_override(parse_proxy_override(answer.bypass), host)) {
+    return {""};
+  }
+  std::vector<std::string> list;
+  text::for_each_item(answer.proxy, ';', text::kTabOrSpace, [&](std::string_view entry) {
+    const std::size_t blank = text::find_first_in(entry, 0, text::kTabOrSpace);
+    const std::string_view first = entry.substr(0, blank);
+    if (text::ascii_iequals(first, "DIRECT")) {
+      add(list, "");
+      return;
+    }
+    for (const Keyword& keyword : kKeywords) {
+      if (text::ascii_iequals(first, keyword.word)) {
+        const std::string_view server = text::trim(entry.substr(blank), text::kTabOrSpace);
+        if (!server.empty()) add(list, std::string(keyword.kind) + std::string(server));
+        return;
+      }
+    }
+    for (std::size_t start = 0; start < entry.size();) {
+      const std::size_t end = text::find_first_in(entry, start, text::kTabOrSpace);
+      add_bare(list, entry.substr(start, end - start), scheme);
+      start = end + 1;
+    }
+  });
+  if (list.empty()) list.push_back("");
+  return list;
+}
+
+}  // namespace tarlix::http
