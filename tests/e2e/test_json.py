@@ -84,7 +84,7 @@ class JsonTest(harness.TarlixTestCase):
         run = self.run_tarlix(None, args=["--json", server.url("/")],
                               env={"HTTP_PROXY": proxy.url("puser:pw-q7w6@")})
         self.assertSucceeded(run)
-        doc = self.document(run)
+        doc = self.json_document(run)
         self.assertEqual(doc["http"]["proxy"], proxy.url("puser:***@"))
         self.assertEqual(doc["http"]["remote_port"], proxy.port)
         self.assertNotIn("pw-q7w6", run.stdout + run.stderr)
