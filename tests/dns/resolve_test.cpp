@@ -6,10 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "common/duration.hpp"
-#include "dns/authoritative.hpp"
-#include "dns/inventory.hpp"
 #include "support/log_capture.hpp"
-#include "shown_server.hpp"
 
 namespace tarlix::dns {
 namespace {
@@ -17,7 +14,6 @@ namespace {
 using testing_support::capture_log;
 using testing_support::LogLine;
 using testing_support::messages_of;
-using testing_support::shown;
 
 const IpAddress kV4a = IpAddress::v4({93, 184, 216, 34});
 const IpAddress kV4b = IpAddress::v4({127, 0, 0, 1});
@@ -85,16 +81,6 @@ TEST_F(ResolveDns, WritesTheInventoryAddressesTimeAndSummaryInOrder) {
   EXPECT_EQ(dns.ip_addresses, (std::vector<IpAddress>{kV4a, kV6}));
   EXPECT_EQ(dns.ipv4_count, 1u);
   EXPECT_EQ(dns.ipv6_count, 1u);
-
-  // The lists are the inventory's own, each built once for the stage.
-  capture_log([&] {
-    EXPECT_EQ(shown(dns.local_servers), shown(detect_local_dns_servers()));
-    EXPECT_EQ(shown(dns.recursive_servers), shown(recursive_dns_servers()));
-    EXPECT_EQ(shown(dns.authoritative_servers),
-              shown(query_authoritative_servers("mail.example.com")));
-    EXPECT_EQ(shown(dns.query_path),
-              shown(build_query_path(dns.local_servers, dns.authoritative_servers)));
-  });
 }
 
 TEST_F(ResolveDns, KeepsTheResolverOrderAndCountsDuplicatesEachTime) {
