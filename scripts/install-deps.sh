@@ -4,15 +4,19 @@
 # names the build: "linux" (the default; also the sanitize and bench builds),
 # "fuzz" (the same and clang with its fuzzer runtime), or "windows": the
 # mingw-w64 cross compiler (POSIX threads), Wine, which runs its tests, and
-# what the end-to-end tests need on the Linux side (Python, OpenSSL).
+# what the end-to-end tests need on the Linux side (Python, OpenSSL, nghttpx
+# for an HTTP/2 server, and for the DNS tests dnslib and iproute2, which give
+# a private network its servers and addresses). The Linux tests also set the
+# clock of a run with faketime.
 set -euo pipefail
 
 linux_packages=(
   cmake ninja-build g++ pkg-config ccache ca-certificates
   libcurl4-openssl-dev libssl-dev libfmt-dev
   libgtest-dev libbenchmark-dev nlohmann-json3-dev
-  python3 python3-jsonschema openssl curl
+  python3 python3-jsonschema python3-dnslib iproute2 openssl curl
   man-db dpkg-dev file
+  nghttp2-proxy python3-h2 faketime
 )
 
 case ${1:-linux} in
@@ -30,7 +34,7 @@ case ${1:-linux} in
       g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
       libfmt-dev nlohmann-json3-dev googletest
       wine64
-      python3 python3-jsonschema openssl
+      python3 python3-jsonschema python3-dnslib iproute2 openssl nghttp2-proxy python3-h2
     )
     ;;
   *)

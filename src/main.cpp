@@ -7,6 +7,7 @@
 #include "common/duration.hpp"
 #include "common/error.hpp"
 #include "common/result.hpp"
+#include "dns/observe.hpp"
 #include "dns/resolve.hpp"
 #include "http/connect.hpp"
 #include "http/fetch.hpp"
@@ -20,6 +21,7 @@
 #include "target/target.hpp"
 #include "text/escape.hpp"
 #include "url/redact.hpp"
+#include "url/url.hpp"
 
 namespace tarlix {
 namespace {
@@ -69,11 +71,14 @@ class Failure {
 // Everything from the DNS stage to the printed report. Returns the exit
 // status; what the run held is released when this returns.
 int check_website(const url::Url& url, const target::CommandLine& command,
-                  const Stopwatch& run_timer, const Failure& failure) {
-  auto dns = dns::resolve_dns(std::string(*url.host()));
+                  std::optional<dns::ObservedServers> observed, const Stopwatch& run_timer,
+                  const Failure& failure) {
+  auto dns = dns::resolve_dns(std::string(*url.host()), std::move(observed));
   if (!dns) return failure.in_stage("dns", dns.error());
 
-  auto connection = http::create_client_and_connect(url);
+  http::ClientSettings settings;
+  settings.offer_http2 = command.http2;
+  auto connection = http::create_client_and_connect(url, settings);
   if (!connection) return failure.in_stage("connect", connection.error());
   http::HttpClient& client = connection.value().client;
 
@@ -98,6 +103,14 @@ int check_website(const url::Url& url, const target::CommandLine& command,
                               : report::print_report(report);
   if (!printed) return failure.in_stage("report", printed.error());
   return 0;  // the client is released here
+}
+
+// The name the walk looks up: the URL's host, an IPv6 address without its
+// square brackets.
+std::string walked_name(const url::Url& url) {
+  const std::string_view host = *url.host();
+  if (url.host_kind() == url::HostKind::Ipv6) return std::string(host.substr(1, host.size() - 2));
+  return std::string(host);
 }
 
 // Writes `text` to standard output for --help and --version.
@@ -139,8 +152,14 @@ int run(int argc, char** argv) {
   if (!url) return failure.at_startup("url", url.error());
   failure.set_url(url.value().href());
 
+  // The walk from the root servers comes before the run timer starts: its
+  // time is its own, so that a slow or failed walk changes neither the
+  // DNS time nor the total time, and so neither the grade nor the verdict.
+  std::optional<dns::ObservedServers> observed;
+  if (command.value().dns_trace) observed = dns::observe_dns_servers(walked_name(url.value()));
+
   Stopwatch run_timer;
-  return check_website(url.value(), command.value(), run_timer, failure);
+  return check_website(url.value(), command.value(), std::move(observed), run_timer, failure);
 }
 
 }  // namespace

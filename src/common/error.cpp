@@ -14,6 +14,11 @@ Error Error::context(std::string message) && {
   return Error(std::move(message), std::move(*this));
 }
 
+Error Error::with_detail(std::shared_ptr<const ErrorDetail> detail) && {
+  detail_ = std::move(detail);
+  return std::move(*this);
+}
+
 namespace {
 
 // Appends `text` with four blanks before it and before every continuation line.
@@ -35,6 +40,14 @@ std::string render_full(const Error& error) {
   for (; cause != nullptr; cause = cause->cause()) {
     out += '\n';
     append_indented(out, cause->message());
+  }
+  return out;
+}
+
+std::string render_one_line(const Error& error) {
+  std::string out = error.message();
+  for (const Error* cause = error.cause(); cause != nullptr; cause = cause->cause()) {
+    out += "：" + cause->message();
   }
   return out;
 }

@@ -6,6 +6,7 @@
 #include "common/duration.hpp"
 #include "dns/authoritative.hpp"
 #include "dns/inventory.hpp"
+#include "dns/observed_lists.hpp"
 #include "logging/log.hpp"
 #include "platform/resolver.hpp"
 
@@ -22,20 +23,48 @@ std::string resolver_node_name(const std::string& host) {
   return host;
 }
 
-}  // namespace
+struct ServerLists {
+  std::vector<DnsServerInfo> local;
+  std::vector<DnsServerInfo> authoritative;
+  std::vector<DnsServerInfo> recursive;
+  std::vector<DnsServerInfo> query_path;
+};
 
-Result<DnsResolution> resolve_dns(const std::string& host) {
-  return resolve_dns(host, platform::resolve_host);
+// The built-in tables, in the order their log lines come.
+ServerLists built_in_lists(const std::string& host) {
+  ServerLists lists;
+  lists.local = detect_local_dns_servers();
+  lists.authoritative = query_authoritative_servers(host);
+  lists.recursive = recursive_dns_servers();
+  lists.query_path = build_query_path(lists.local, lists.authoritative);
+  return lists;
 }
 
-Result<DnsResolution> resolve_dns(const std::string& host, const HostResolver& resolver) {
+// The lists as the network showed them, with log lines in the same places.
+ServerLists observed_lists(const std::string& host, const ObservedServers& observed) {
+  ServerLists lists;
+  log::info("🔍 检测系统本地DNS服务器");
+  lists.local = observed_local_servers(observed.system_resolvers);
+  log::info("🔍 查询{}的权威DNS服务器", host);
+  lists.authoritative = observed_authoritative_servers(observed.trace);
+  lists.recursive = observed_recursive_servers(observed.system_resolvers);
+  lists.query_path = observed_query_path(observed.trace);
+  return lists;
+}
+
+}  // namespace
+
+Result<DnsResolution> resolve_dns(const std::string& host,
+                                  std::optional<ObservedServers> observed) {
+  return resolve_dns(host, platform::resolve_host, std::move(observed));
+}
+
+Result<DnsResolution> resolve_dns(const std::string& host, const HostResolver& resolver,
+                                  std::optional<ObservedServers> observed) {
   log::info("🌐 开始解析DNS: {}", host);
   Stopwatch stage_timer;
 
-  std::vector<DnsServerInfo> local_servers = detect_local_dns_servers();
-  std::vector<DnsServerInfo> authoritative_servers = query_authoritative_servers(host);
-  std::vector<DnsServerInfo> recursive_servers = recursive_dns_servers();
-  std::vector<DnsServerInfo> query_path = build_query_path(local_servers, authoritative_servers);
+  ServerLists lists = observed ? observed_lists(host, *observed) : built_in_lists(host);
 
   Result<std::vector<IpAddress>> answer = resolver(resolver_node_name(host));
   if (!answer) return Error("DNS解析失败！域名：" + host, std::move(answer).error());
@@ -61,9 +90,9 @@ Result<DnsResolution> resolve_dns(const std::string& host, const HostResolver& r
   log::info("   📊 DNS解析汇总: 共{}个IP (IPv4: {}, IPv6: {})", addresses.size(), ipv4_count,
             ipv6_count);
   log::info("   🌐 多级DNS服务器汇总:");
-  log::info("      - 本地DNS服务器: {}个", local_servers.size());
-  log::info("      - 递归DNS服务器: {}个", recursive_servers.size());
-  log::info("      - 权威DNS服务器: {}个", authoritative_servers.size());
+  log::info("      - 本地DNS服务器: {}个", lists.local.size());
+  log::info("      - 递归DNS服务器: {}个", lists.recursive.size());
+  log::info("      - 权威DNS服务器: {}个", lists.authoritative.size());
 
   return DnsResolution{
       .domain = host,
@@ -71,10 +100,11 @@ Result<DnsResolution> resolve_dns(const std::string& host, const HostResolver& r
       .elapsed = elapsed,
       .ipv4_count = ipv4_count,
       .ipv6_count = ipv6_count,
-      .local_servers = std::move(local_servers),
-      .recursive_servers = std::move(recursive_servers),
-      .authoritative_servers = std::move(authoritative_servers),
-      .query_path = std::move(query_path),
+      .local_servers = std::move(lists.local),
+      .recursive_servers = std::move(lists.recursive),
+      .authoritative_servers = std::move(lists.authoritative),
+      .query_path = std::move(lists.query_path),
+      .trace = observed ? std::optional<DnsTrace>(std::move(observed->trace)) : std::nullopt,
   };
 }
 

@@ -3,11 +3,13 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "common/ip_address.hpp"
 #include "common/result.hpp"
+#include "dns/observe.hpp"
 #include "records/dns_records.hpp"
 
 namespace tarlix::dns {
@@ -18,7 +20,8 @@ using HostResolver = std::function<Result<std::vector<IpAddress>>(const std::str
 
 /// Runs the DNS stage for `host` (the URL's host text) with the operating
 /// system's resolver. See the overload below.
-Result<DnsResolution> resolve_dns(const std::string& host);
+Result<DnsResolution> resolve_dns(const std::string& host,
+                                  std::optional<ObservedServers> observed = std::nullopt);
 
 /// Runs the DNS stage for `host`, looking it up with `resolver`: logs the
 /// start line, builds the local, authoritative, recursive and query-path
@@ -28,6 +31,15 @@ Result<DnsResolution> resolve_dns(const std::string& host);
 /// host text is kept exactly as received. An empty answer is logged as a
 /// warning and is not an error. Fails with "DNS解析失败！域名：{host}",
 /// caused by the resolver's error.
-Result<DnsResolution> resolve_dns(const std::string& host, const HostResolver& resolver);
+///
+/// Without `observed` the lists are the built-in tables (inventory.hpp,
+/// authoritative.hpp) with their log lines. With it they are what the
+/// network showed (observed_lists.hpp): the system's resolvers as the local
+/// and the recursive ones, the delegated name servers and the walk's hops,
+/// logged as "🔍 检测系统本地DNS服务器" and a line per local resolver, then
+/// "🔍 查询{host}的权威DNS服务器" and a line per name server; the walk is
+/// kept in the result's `trace`.
+Result<DnsResolution> resolve_dns(const std::string& host, const HostResolver& resolver,
+                                  std::optional<ObservedServers> observed = std::nullopt);
 
 }  // namespace tarlix::dns

@@ -28,15 +28,6 @@ Duration duration_of(Clock::duration span) {
   return Duration::from_nanos(nanos > 0 ? static_cast<std::uint64_t>(nanos) : 0);
 }
 
-// An error's message and its causes on one line: "无法发送查询：Network is unreachable".
-std::string one_line(const Error& error) {
-  std::string text = error.message();
-  for (const Error* cause = error.cause(); cause != nullptr; cause = cause->cause()) {
-    text += "：" + cause->message();
-  }
-  return text;
-}
-
 // True for an address literal: a name with a colon, or whose last label is
 // a number, which no top-level domain is.
 bool is_address_literal(std::string_view name) {
@@ -302,7 +293,7 @@ class Walker {
 
     std::optional<Reply> reply;
     if (!answer) {
-      hop.failure = one_line(answer.error());
+      hop.failure = render_one_line(answer.error());
       if (clock_() >= deadline_) stop_ = DnsTraceStop{hop.zone, hop.name, "查询超过10秒"};
     } else {
       const dnswire::Message& message = answer.value();

@@ -76,4 +76,21 @@ std::string certificate_problem_cause(CertificateProblem problem,
   return "certificate is not trusted";
 }
 
+std::optional<std::string> certificate_rejection_cause(
+    const CertificateRejection& rejection, std::string_view host,
+    std::chrono::system_clock::time_point check_time) {
+  if (!rejection.problem) return std::nullopt;
+  const CertificateInfo* concerned = rejection.concerned ? &*rejection.concerned : nullptr;
+  std::string cause = certificate_problem_cause(*rejection.problem, concerned, host, check_time);
+  // The dates of a certificate above the server's own would read as the
+  // server's: the chain's certificate is named. (The other problems name
+  // their certificate or its issuer already.)
+  const bool about_dates = *rejection.problem == CertificateProblem::Expired ||
+                           *rejection.problem == CertificateProblem::NotYetValid;
+  if (about_dates && rejection.depth > 0 && concerned != nullptr && concerned->subject) {
+    cause = fmt::format("in the chain, {}: {}", *concerned->subject, cause);
+  }
+  return cause;
+}
+
 }  // namespace tarlix::http

@@ -3,10 +3,13 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "common/error.hpp"
 #include "records/certificate_info.hpp"
 
 namespace tarlix::http {
@@ -40,5 +43,32 @@ enum class CertificateProblem : std::uint8_t {
 std::string certificate_problem_cause(CertificateProblem problem,
                                       const CertificateInfo* certificate, std::string_view host,
                                       std::chrono::system_clock::time_point check_time);
+
+/// What a transport learnt about a server certificate that failed
+/// verification, attached to the transport's error (common/error.hpp) so
+/// that the client can word it (certificate_rejection_cause) for the host
+/// it asked for.
+struct CertificateRejection final : ErrorDetail {
+  /// The problem, where the system named one that has a cause of its own;
+  /// nullopt for the rest (a revoked certificate, a wrong key usage, …).
+  std::optional<CertificateProblem> problem;
+  /// The certificate the problem is about, where it could be read.
+  std::optional<CertificateInfo> concerned;
+  /// Its place in the chain: 0 for the server's own certificate, 1 for the
+  /// one that issued it, and so on.
+  std::size_t depth = 0;
+  /// The server's own certificate, where it could be read.
+  std::optional<CertificateInfo> presented;
+};
+
+/// The cause text for `rejection` (`host` and `check_time` as for
+/// certificate_problem_cause): the problem's text for the certificate it is
+/// about; for an expired or not yet valid certificate above the server's
+/// own, the chain's certificate named first: "in the chain, CN=Example
+/// Intermediate: certificate expired on 2026-12-01T00:00:00Z (12 days
+/// ago)". nullopt when the rejection names no problem. Cannot fail.
+std::optional<std::string> certificate_rejection_cause(
+    const CertificateRejection& rejection, std::string_view host,
+    std::chrono::system_clock::time_point check_time);
 
 }  // namespace tarlix::http

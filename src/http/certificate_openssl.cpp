@@ -199,4 +199,84 @@ std::optional<CertificateProblem> certificate_problem_from_openssl(long verify_r
   }
 }
 
+namespace {
+
+// The slot of an SSL_CTX that points to its capture, taken once per process.
+int capture_slot() {
+  static const int slot = SSL_CTX_get_ex_new_index(0, nullptr, nullptr, nullptr, nullptr);
+  return slot;
+}
+
+// Replaces `*held` with a reference of its own to `certificate`.
+void hold(X509*& held, X509* certificate) {
+  if (certificate != nullptr && X509_up_ref(certificate) != 1) certificate = nullptr;
+  X509_free(held);
+  held = certificate;
+}
+
+}  // namespace
+
+ChainCapture::~ChainCapture() { clear(); }
+
+bool ChainCapture::watch(SSL_CTX* context) {
+  const int slot = capture_slot();
+  if (slot < 0 || SSL_CTX_set_ex_data(context, slot, this) != 1) return false;
+  SSL_CTX_set_verify(context, SSL_CTX_get_verify_mode(context), &ChainCapture::on_verify);
+  return true;
+}
+
+void ChainCapture::clear() {
+  hold(leaf_, nullptr);
+  hold(failed_, nullptr);
+  sk_X509_pop_free(sent_, X509_free);
+  sent_ = nullptr;
+  error_ = X509_V_OK;
+  error_depth_ = 0;
+}
+
+int ChainCapture::on_verify(int preverified, X509_STORE_CTX* store) {
+  const auto* ssl = static_cast<const SSL*>(
+      X509_STORE_CTX_get_ex_data(store, SSL_get_ex_data_X509_STORE_CTX_idx()));
+  if (ssl != nullptr) {
+    void* capture = SSL_CTX_get_ex_data(SSL_get_SSL_CTX(ssl), capture_slot());
+    if (capture != nullptr) static_cast<ChainCapture*>(capture)->note(preverified, store);
+  }
+  return preverified;  // OpenSSL's own verdict, whatever was noted
+}
+
+// Called for each certificate of the chain, the server's own last; a
+// failure ends the verification at once.
+void ChainCapture::note(int preverified, X509_STORE_CTX* store) {
+  const bool failed = preverified == 0;
+  if (!failed && X509_STORE_CTX_get_error_depth(store) != 0) return;
+  if (failed && error_ != X509_V_OK) return;  // only the first failure
+  hold(leaf_, X509_STORE_CTX_get0_cert(store));
+  sk_X509_pop_free(sent_, X509_free);
+  sent_ = X509_chain_up_ref(X509_STORE_CTX_get0_untrusted(store));
+  if (failed) {
+    hold(failed_, X509_STORE_CTX_get_current_cert(store));
+    error_ = X509_STORE_CTX_get_error(store);
+    error_depth_ = X509_STORE_CTX_get_error_depth(store);
+  }
+}
+
+std::optional<CertificateRejection> ChainCapture::rejection() const {
+  if (leaf_ == nullptr) return std::nullopt;
+  CertificateRejection rejection;
+  rejection.presented = read_certificate(*leaf_, sent_);
+  if (error_ == X509_V_OK) {
+    rejection.problem = CertificateProblem::NameMismatch;
+    rejection.concerned = rejection.presented;
+    return rejection;
+  }
+  rejection.problem = certificate_problem_from_openssl(error_);
+  rejection.depth = static_cast<std::size_t>(error_depth_ > 0 ? error_depth_ : 0);
+  if (failed_ == nullptr || failed_ == leaf_) {
+    rejection.concerned = rejection.presented;
+  } else {
+    rejection.concerned = read_certificate(*failed_, nullptr);
+  }
+  return rejection;
+}
+
 }  // namespace tarlix::http

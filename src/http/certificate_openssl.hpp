@@ -3,6 +3,7 @@
 // on OpenSSL).
 #pragma once
 
+#include <openssl/ssl.h>
 #include <openssl/x509.h>
 
 #include <optional>
@@ -26,5 +27,46 @@ CertificateInfo read_certificate(const X509& certificate, const STACK_OF(X509) *
 /// IP address that does not match. nullopt for X509_V_OK and every other
 /// result.
 std::optional<CertificateProblem> certificate_problem_from_openssl(long verify_result);
+
+/// What OpenSSL's verification of a server's chain saw, kept past the
+/// handshake, so that a refused chain can be told about after the TLS
+/// library has freed its connection. Not thread-safe: one handshake at a
+/// time, on the thread that owns the capture.
+class ChainCapture {
+ public:
+  ChainCapture() = default;
+  ChainCapture(const ChainCapture&) = delete;
+  ChainCapture& operator=(const ChainCapture&) = delete;
+  ~ChainCapture();
+
+  /// Has the verification of every handshake made with `context` report
+  /// to this capture, which must outlive those handshakes. Its callback
+  /// returns OpenSSL's own verdict unchanged, and the verification mode is
+  /// kept: nothing is relaxed. Returns false (and changes nothing) when
+  /// OpenSSL has no room for the capture's pointer.
+  bool watch(SSL_CTX* context);
+
+  /// Forgets what the verifications so far saw.
+  void clear();
+
+  /// The rejection of the last chain verified, for a client that refused
+  /// it: the first failure OpenSSL found (its problem, the certificate and
+  /// depth it concerns); or, when OpenSSL accepted the chain, a name
+  /// mismatch (libcurl checks the host name itself, after the handshake).
+  /// `presented` is the server's own certificate with the number of
+  /// certificates it sent. nullopt when no chain was verified since
+  /// `clear`.
+  std::optional<CertificateRejection> rejection() const;
+
+ private:
+  static int on_verify(int preverified, X509_STORE_CTX* store);
+  void note(int preverified, X509_STORE_CTX* store);
+
+  X509* leaf_ = nullptr;              // the server's own certificate
+  STACK_OF(X509)* sent_ = nullptr;    // every certificate the server sent
+  X509* failed_ = nullptr;            // the certificate of the first failure
+  int error_ = X509_V_OK;             // the first failure's verification result
+  int error_depth_ = 0;
+};
 
 }  // namespace tarlix::http

@@ -8,10 +8,15 @@
 namespace tarlix::http {
 
 Result<ConnectedClient> create_client_and_connect(const url::Url& url) {
+  return create_client_and_connect(url, ClientSettings{});
+}
+
+Result<ConnectedClient> create_client_and_connect(const url::Url& url,
+                                                  const ClientSettings& settings) {
   log::info("🔧 初始化HTTP客户端并建立连接");
   Stopwatch stopwatch;
 
-  auto client = HttpClient::create();
+  auto client = HttpClient::create(settings);
   if (!client) return std::move(client).error().context("HTTP客户端创建失败");
 
   // Only the arrival of the head matters; its status and fields are not judged.

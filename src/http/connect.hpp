@@ -23,4 +23,9 @@ struct ConnectedClient {
 /// when the HEAD request fails; the client's error is the cause.
 Result<ConnectedClient> create_client_and_connect(const url::Url& url);
 
+/// As above, with the client built with `settings` (a run's defaults but
+/// for the options of its command line, such as offering HTTP/2).
+Result<ConnectedClient> create_client_and_connect(const url::Url& url,
+                                                  const ClientSettings& settings);
+
 }  // namespace tarlix::http

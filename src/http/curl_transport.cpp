@@ -12,12 +12,14 @@
 
 #include <algorithm>
 #include <exception>
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <utility>
 
 #include <fmt/format.h>
 
+#include "http/certificate_openssl.hpp"
 #include "http/proxy.hpp"
 #include "platform/file.hpp"
 #include "text/escape.hpp"
@@ -56,6 +58,16 @@ bool append_field(curl_slist*& list, const char* field) {
   return true;
 }
 
+// The version libcurl spoke, as the JSON document and the log lines show it.
+std::string http_version_text(long version) {
+  switch (version) {
+    case CURL_HTTP_VERSION_1_0: return "1.0";
+    case CURL_HTTP_VERSION_2_0: return "2";
+    case CURL_HTTP_VERSION_3: return "3";
+    default: return "1.1";
+  }
+}
+
 // A phase between two of libcurl's cumulative instants (microseconds since
 // the transfer started); zero when the later one is not later.
 Duration span(curl_off_t from, curl_off_t to) {
@@ -70,7 +82,7 @@ class CurlTransport final : public Transport {
   ~CurlTransport() override;
 
   // Creates the handles and applies the settings that hold for every request.
-  Result<void> init(const std::string& user_agent, const TlsTrust& trust);
+  Result<void> init(const std::string& user_agent, const TlsTrust& trust, bool offer_http2);
 
   Result<ResponseHead> send(const TransportRequest& request, Deadline deadline) override;
   Result<void> read_body(BodySink* sink, Deadline deadline) override;
@@ -80,6 +92,8 @@ class CurlTransport final : public Transport {
   // libcurl calls these from inside curl_multi_perform; they never throw.
   static std::size_t on_header(char* data, std::size_t size, std::size_t count, void* self);
   static std::size_t on_body(char* data, std::size_t size, std::size_t count, void* self);
+  // Called for each TLS context libcurl sets up, before its handshake.
+  static CURLcode on_ssl_context(CURL* easy, void* context, void* self);
   std::size_t take_body(std::string_view chunk);
   // Counts a line of the trailer of a chunked body; returns false once the
   // trailer outgrows kTrailerLimit or the body's deadline has passed.
@@ -123,6 +137,8 @@ class CurlTransport final : public Transport {
   Deadline body_deadline_{};
   // Why a callback stopped the transfer.
   std::optional<Error> stopped_;
+  // What the verification of the current request's server chain saw.
+  ChainCapture chain_;
 
   ExchangeInfo exchange_;
 };
@@ -135,7 +151,8 @@ CurlTransport::~CurlTransport() {
   curl_slist_free_all(proxy_fields_);
 }
 
-Result<void> CurlTransport::init(const std::string& user_agent, const TlsTrust& trust) {
+Result<void> CurlTransport::init(const std::string& user_agent, const TlsTrust& trust,
+                                 bool offer_http2) {
   if (auto ready = global_init(); !ready) return ready;
   multi_ = curl_multi_init();
   easy_ = curl_easy_init();
@@ -158,7 +175,10 @@ Result<void> CurlTransport::init(const std::string& user_agent, const TlsTrust& 
   };
   set(CURLOPT_ERRORBUFFER, error_text_);
   set(CURLOPT_NOSIGNAL, 1L);
-  set(CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
+  // HTTP/2 is offered through ALPN on TLS connections only; plain http
+  // stays HTTP/1.1 either way.
+  set(CURLOPT_HTTP_VERSION,
+      static_cast<long>(offer_http2 ? CURL_HTTP_VERSION_2TLS : CURL_HTTP_VERSION_1_1));
   set(CURLOPT_PROTOCOLS_STR, "http,https");
   set(CURLOPT_FOLLOWLOCATION, 0L);
   set(CURLOPT_USERAGENT, user_agent.c_str());
@@ -167,6 +187,9 @@ Result<void> CurlTransport::init(const std::string& user_agent, const TlsTrust& 
   set(CURLOPT_HEADEROPT, static_cast<long>(CURLHEADER_SEPARATE));
   set(CURLOPT_SSL_VERIFYPEER, 1L);
   set(CURLOPT_SSL_VERIFYHOST, 2L);
+  // Only watches the verification, to name the certificate of a failure.
+  set(CURLOPT_SSL_CTX_FUNCTION, &CurlTransport::on_ssl_context);
+  set(CURLOPT_SSL_CTX_DATA, this);
   if (!trust.ca_file.empty() || !trust.ca_dir.empty()) {
     // As OpenSSL treats SSL_CERT_FILE and SSL_CERT_DIR: they replace the
     // system's authorities.
@@ -235,6 +258,13 @@ bool CurlTransport::take_trailer_line(std::size_t size) {
     return false;
   }
   return true;
+}
+
+CURLcode CurlTransport::on_ssl_context(CURL*, void* context, void* self) {
+  // Without room for the capture the run goes on; a failure then has no
+  // facts of its own.
+  (void)static_cast<CurlTransport*>(self)->chain_.watch(static_cast<SSL_CTX*>(context));
+  return CURLE_OK;
 }
 
 std::size_t CurlTransport::on_body(char* data, std::size_t size, std::size_t count, void* self) {
@@ -332,7 +362,14 @@ Error CurlTransport::transfer_error() const {
     return Error(fmt::format("a trailer line of the chunked body reached the limit of {} bytes",
                              kTrailerLineLimit));
   }
-  return Error(std::string(text));
+  Error error{std::string(text)};
+  if (outcome_ == CURLE_PEER_FAILED_VERIFICATION) {
+    if (std::optional<CertificateRejection> rejection = chain_.rejection()) {
+      error = std::move(error).with_detail(
+          std::make_shared<const CertificateRejection>(std::move(*rejection)));
+    }
+  }
+  return error;
 }
 
 void CurlTransport::read_timings() {
@@ -372,13 +409,17 @@ void CurlTransport::read_connection() {
     c.remote_port = static_cast<std::uint16_t>(port);
   }
   if (curl_easy_getinfo(easy_, CURLINFO_HTTP_VERSION, &version) == CURLE_OK) {
-    c.http_version = version == CURL_HTTP_VERSION_1_0 ? "1.0" : "1.1";
+    c.http_version = http_version_text(version);
   }
   curl_tlssessioninfo* session = nullptr;
   if (curl_easy_getinfo(easy_, CURLINFO_TLS_SSL_PTR, &session) == CURLE_OK && session != nullptr &&
       session->backend == CURLSSLBACKEND_OPENSSL && session->internals != nullptr) {
     const SSL* ssl = static_cast<const SSL*>(session->internals);
     c.tls = TlsSession{SSL_get_version(ssl), SSL_CIPHER_get_name(SSL_get_current_cipher(ssl))};
+    // The session's own copy of the certificate: nothing is fetched again.
+    if (const X509* leaf = SSL_get0_peer_certificate(ssl)) {
+      c.tls->certificate = read_certificate(*leaf, SSL_get_peer_cert_chain(ssl));
+    }
   }
 }
 
@@ -394,6 +435,7 @@ Result<ResponseHead> CurlTransport::send(const TransportRequest& request, Deadli
   reading_ = false;
   sink_ = nullptr;
   stopped_.reset();
+  chain_.clear();
   exchange_ = ExchangeInfo();
 
   CURLcode code = curl_easy_setopt(easy_, CURLOPT_URL, request.url.c_str());
@@ -458,9 +500,11 @@ Result<void> CurlTransport::read_body(BodySink* sink, Deadline deadline) {
 }  // namespace
 
 Result<std::unique_ptr<Transport>> make_transport(const std::string& user_agent,
-                                                  const TlsTrust& trust) {
+                                                  const TlsTrust& trust, bool offer_http2) {
   auto transport = std::make_unique<CurlTransport>();
-  if (auto ready = transport->init(user_agent, trust); !ready) return std::move(ready).error();
+  if (auto ready = transport->init(user_agent, trust, offer_http2); !ready) {
+    return std::move(ready).error();
+  }
   return std::unique_ptr<Transport>(std::move(transport));
 }
 

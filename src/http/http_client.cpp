@@ -1,10 +1,15 @@
 #include "http/http_client.hpp"
 
+#include <memory>
+#include <optional>
+#include <string>
 #include <utility>
 
+#include "http/certificate_failure.hpp"
 #include "http/client_log.hpp"
 #include "http/redirect.hpp"
 #include "logging/secrets.hpp"
+#include "platform/clock.hpp"
 #include "platform/system_proxy.hpp"
 #include "url/redact.hpp"
 
@@ -21,11 +26,25 @@ TlsTrust trust_from_environment(const EnvLookup& env) {
   return trust;
 }
 
+// A transport's error about a certificate that failed verification gets
+// the facts behind it: a cause that names the problem for the host asked
+// for, and the certificate the server presented, for the failure document.
+Error with_certificate_facts(Error error, const url::Url& url) {
+  const CertificateRejection* rejection = error.find_detail<CertificateRejection>();
+  if (rejection == nullptr) return error;
+  auto presented = std::make_shared<const RejectedCertificate>(rejection->presented);
+  std::optional<std::string> cause = certificate_rejection_cause(
+      *rejection, url.host().value_or(""), platform::wall_clock_now());
+  if (cause) error = std::move(error).context(std::move(*cause));
+  return std::move(error).with_detail(std::move(presented));
+}
+
 }  // namespace
 
 Result<HttpClient> HttpClient::create(const ClientSettings& settings) {
   const EnvLookup env = process_environment();
-  auto transport = make_transport(settings.user_agent, trust_from_environment(env));
+  auto transport = make_transport(settings.user_agent, trust_from_environment(env),
+                                  settings.offer_http2);
   if (!transport) return std::move(transport).error();
   return HttpClient(std::move(transport).value(),
                     read_proxy_settings(env, platform::system_proxy), settings);
@@ -51,7 +70,7 @@ Result<Response> HttpClient::send(Method method, const url::Url& url) {
                              select_proxy(proxies_, current.scheme(), current.host().value_or(""),
                                           current.port_or_default().value_or(0))};
     auto head = transport_->send(request, deadline);
-    if (!head) return std::move(head).error();
+    if (!head) return with_certificate_facts(std::move(head).error(), current);
 
     if (is_redirect_status(head.value().status_code)) {
       auto target = redirect_target(head.value().headers, current);

@@ -34,6 +34,8 @@ struct ClientSettings {
   /// most `redirect_limit - 1` redirections are followed. At least 1.
   std::size_t redirect_limit = 5;
   std::string user_agent{kUserAgent};
+  /// Offer HTTP/2 through ALPN on https URLs (plain http stays HTTP/1.1).
+  bool offer_http2 = false;
 };
 
 /// The final response of a request, its body still unread.
@@ -67,6 +69,10 @@ class HttpClient {
   /// hand within the request time limit, when a redirect arrives with the
   /// chain full ("too many redirects (5)"), or when a redirect leads to a
   /// scheme other than http and https ("redirect to unsupported scheme ftp").
+  /// When a server's certificate fails verification, the transport's error
+  /// becomes the cause of one that names the problem for the host asked for
+  /// (certificate_rejection_cause, at the wall clock's time) and carries a
+  /// RejectedCertificate (records/certificate_info.hpp).
   Result<Response> send(Method method, const url::Url& url);
 
   /// Hands the body of the response `send` returned to `sink`, chunk by

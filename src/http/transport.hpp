@@ -72,12 +72,18 @@ struct TlsTrust {
 
 /// The operating system's transport, chosen by the build: libcurl on Linux
 /// (curl_transport.cpp), WinHTTP on Windows. It keeps its connections for
-/// reuse and speaks HTTP/1.1 only (over TCP and TLS), to http and https URLs
-/// only, with certificate and host-name verification on; it follows no
-/// redirects, sends the fields User-Agent (`user_agent`) and Accept "*/*"
-/// and no other, asks for no content coding, and reads no proxy setting of
-/// its own. Fails when the transport cannot be set up, with its reason.
+/// reuse and speaks HTTP/1.1 (over TCP and TLS), to http and https URLs
+/// only, with certificate and host-name verification on; with
+/// `offer_http2` it also offers HTTP/2 through ALPN on TLS connections, and
+/// speaks it where the server chooses it (on Windows only where the system
+/// can: Windows 10 1607 and later; elsewhere it stays on HTTP/1.1 and says
+/// so in a debug record of the client's). It follows no redirects, sends
+/// the fields User-Agent (`user_agent`) and Accept "*/*" and no other, asks
+/// for no content coding, and reads no proxy setting of its own. When a
+/// server's certificate fails verification, its error carries a
+/// CertificateRejection (certificate_failure.hpp) with what the system
+/// could tell. Fails when the transport cannot be set up, with its reason.
 Result<std::unique_ptr<Transport>> make_transport(const std::string& user_agent,
-                                                  const TlsTrust& trust);
+                                                  const TlsTrust& trust, bool offer_http2);
 
 }  // namespace tarlix::http

@@ -37,9 +37,11 @@
 #include <schannel.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <exception>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -47,7 +49,12 @@
 #include <utility>
 #include <vector>
 
+#include <fmt/format.h>
+
 #include "common/ip_address.hpp"
+#include "http/certificate_cryptoapi.hpp"
+#include "http/certificate_failure.hpp"
+#include "http/client_log.hpp"
 #include "http/transport.hpp"
 #include "http/winhttp_plan.hpp"
 #include "platform/socket_address.hpp"
@@ -100,6 +107,9 @@ struct RequestState {
   DWORD count = 0;  // bytes read
   DWORD error = 0;
   DWORD certificate_problems = 0;  // the flags of SECURE_FAILURE
+  // The certificate that SECURE_FAILURE was about, where the system handed
+  // it over then (after the failure the connection, and it, may be gone).
+  std::optional<CertificateInfo> refused_certificate;
   ExchangeInstants instants;
   std::wstring connected_address;  // as CONNECTED_TO_SERVER names it
   std::vector<char> buffer;        // where WinHttpReadData writes
@@ -130,7 +140,21 @@ std::optional<ExchangeEvent> exchange_event(DWORD status) {
   }
 }
 
-void CALLBACK on_status(HINTERNET, DWORD_PTR context, DWORD status, LPVOID info, DWORD length) {
+// The server certificate of `request`, where the system hands it over.
+std::optional<CertificateInfo> server_certificate_of(HINTERNET request) {
+  PCCERT_CONTEXT context = nullptr;
+  DWORD size = sizeof context;
+  if (!WinHttpQueryOption(request, WINHTTP_OPTION_SERVER_CERT_CONTEXT, &context, &size) ||
+      context == nullptr) {
+    return std::nullopt;
+  }
+  CertificateInfo info = read_certificate(context, context->hCertStore);
+  CertFreeCertificateContext(context);
+  return info;
+}
+
+void CALLBACK on_status(HINTERNET handle, DWORD_PTR context, DWORD status, LPVOID info,
+                        DWORD length) {
   auto* state = reinterpret_cast<RequestState*>(context);
   if (state == nullptr) return;  // a session or connection handle
   if (status == WINHTTP_CALLBACK_STATUS_HANDLE_CLOSING) {
@@ -149,6 +173,7 @@ void CALLBACK on_status(HINTERNET, DWORD_PTR context, DWORD status, LPVOID info,
       if (info != nullptr && length >= sizeof(DWORD)) {
         state->certificate_problems = *static_cast<const DWORD*>(info);
       }
+      state->refused_certificate = server_certificate_of(handle);
       break;
     case WINHTTP_CALLBACK_STATUS_SENDREQUEST_COMPLETE:
       complete(*state, RequestState::Completion::Sent);
@@ -378,8 +403,8 @@ std::optional<std::uint64_t> announced_length(const ResponseHead& head, Method m
 
 class WinHttpTransport final : public Transport {
  public:
-  explicit WinHttpTransport(const std::string& user_agent)
-      : user_agent_(platform::to_wide(user_agent)) {}
+  WinHttpTransport(const std::string& user_agent, bool offer_http2)
+      : user_agent_(platform::to_wide(user_agent)), offer_http2_(offer_http2) {}
   WinHttpTransport(const WinHttpTransport&) = delete;
   WinHttpTransport& operator=(const WinHttpTransport&) = delete;
   ~WinHttpTransport() override;
@@ -427,11 +452,19 @@ class WinHttpTransport final : public Transport {
   void close_request();
   // `error` after the request is given up.
   Error fail(Error error);
-  // The error of the failed exchange, with the place it failed to reach.
+  // The error of the failed exchange, with the place it failed to reach;
+  // for a certificate that failed verification, with what the system tells
+  // of it (a CertificateRejection).
   Error exchange_failed(DWORD code, DWORD certificate_problems) const;
+  // Offers HTTP/2 on the request (https only); where the system cannot, the
+  // request stays on HTTP/1.1 and a debug line says so.
+  void offer_http2();
+  // The server's certificate of the request, where the system hands it over.
+  std::optional<CertificateInfo> server_certificate() const;
   std::uint16_t status_code() const;
 
   std::wstring user_agent_;
+  bool offer_http2_ = false;
   std::map<std::string, HINTERNET> sessions_;  // by proxy name, "" for direct
   std::map<std::tuple<HINTERNET, std::string, std::uint16_t>, HINTERNET> connections_;
   // The address each server (or proxy) was last reached at, for a reused
@@ -512,7 +545,20 @@ Result<void> WinHttpTransport::open_request(HINTERNET connection) {
   if (!WinHttpSetOption(request_, WINHTTP_OPTION_DISABLE_FEATURE, &disabled, sizeof disabled)) {
     return fail(call_failed("setting up the WinHTTP request"));
   }
+  if (offer_http2_ && plan_.secure) offer_http2();
   return {};
+}
+
+void WinHttpTransport::offer_http2() {
+  DWORD protocols = WINHTTP_PROTOCOL_FLAG_HTTP2;
+  if (!WinHttpSetOption(request_, WINHTTP_OPTION_ENABLE_HTTP_PROTOCOL, &protocols,
+                        sizeof protocols)) {
+    log_http2_not_offered(fmt::format("the system cannot (WinHTTP error {})", GetLastError()));
+  }
+}
+
+std::optional<CertificateInfo> WinHttpTransport::server_certificate() const {
+  return server_certificate_of(request_);
 }
 
 Result<WinHttpTransport::Outcome> WinHttpTransport::wait(Deadline deadline,
@@ -558,7 +604,26 @@ Error WinHttpTransport::exchange_failed(DWORD code, DWORD certificate_problems) 
                                         code == ERROR_WINHTTP_NAME_NOT_RESOLVED);
   const std::string where = at_proxy ? "the proxy " + plan_.proxy->name
                                      : plan_.server + " port " + std::to_string(plan_.port);
-  return Error(error_text(code, certificate_problems, where));
+  Error error(error_text(code, certificate_problems, where));
+  const bool about_certificate =
+      certificate_problems != 0 || code == ERROR_WINHTTP_SECURE_FAILURE ||
+      code == ERROR_WINHTTP_SECURE_INVALID_CA || code == ERROR_WINHTTP_SECURE_CERT_CN_INVALID ||
+      code == ERROR_WINHTTP_SECURE_CERT_DATE_INVALID || code == ERROR_WINHTTP_SECURE_INVALID_CERT ||
+      code == ERROR_WINHTTP_SECURE_CERT_REVOKED || code == ERROR_WINHTTP_SECURE_CERT_WRONG_USAGE;
+  if (!about_certificate || request_ == nullptr || state_ == nullptr) return error;
+  // WinHTTP hands over the certificate of a refused handshake on some
+  // systems; where it does not, the flags alone name the problem.
+  auto rejection = std::make_shared<CertificateRejection>();
+  {
+    std::lock_guard lock(state_->mutex);
+    rejection->presented = state_->refused_certificate;
+  }
+  if (!rejection->presented) rejection->presented = server_certificate();
+  rejection->concerned = rejection->presented;
+  rejection->problem = certificate_problem_from_winhttp(
+      certificate_problems, rejection->presented ? &*rejection->presented : nullptr,
+      std::chrono::system_clock::now());
+  return std::move(error).with_detail(std::move(rejection));
 }
 
 std::uint16_t WinHttpTransport::status_code() const {
@@ -644,6 +709,14 @@ void WinHttpTransport::read_connection() {
     const std::string text = platform::to_utf8(version);
     c.http_version = text.starts_with("HTTP/") ? text.substr(5) : text;
   }
+  if (offer_http2_ && plan_.secure) {
+    DWORD used = 0;
+    DWORD used_size = sizeof used;
+    if (WinHttpQueryOption(request_, WINHTTP_OPTION_HTTP_PROTOCOL_USED, &used, &used_size) &&
+        (used & WINHTTP_PROTOCOL_FLAG_HTTP2) != 0) {
+      c.http_version = "2";
+    }
+  }
 
   if (plan_.secure) {
     // Unknown (empty) where the system cannot tell.
@@ -654,6 +727,8 @@ void WinHttpTransport::read_connection() {
       tls.version = tls_version_name(security.connection.dwProtocol);
       tls.cipher = platform::to_utf8(security.cipher.szCipherSuite);
     }
+    // The certificate the handshake already checked: nothing is fetched again.
+    tls.certificate = server_certificate();
     c.tls = std::move(tls);
   }
 }
@@ -793,8 +868,8 @@ Error WinHttpTransport::fail(Error error) {
 // The trusted authorities are the system store's: SSL_CERT_FILE and
 // SSL_CERT_DIR name files for OpenSSL and have no meaning here.
 Result<std::unique_ptr<Transport>> make_transport(const std::string& user_agent,
-                                                  const TlsTrust&) {
-  return std::unique_ptr<Transport>(std::make_unique<WinHttpTransport>(user_agent));
+                                                  const TlsTrust&, bool offer_http2) {
+  return std::unique_ptr<Transport>(std::make_unique<WinHttpTransport>(user_agent, offer_http2));
 }
 
 }  // namespace tarlix::http

@@ -9,7 +9,10 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "common/error.hpp"
 
 namespace tarlix {
 
@@ -43,6 +46,16 @@ struct CertificateInfo {
   std::optional<std::string> sha256_fingerprint;
   /// How many certificates the server sent, this one included.
   std::optional<std::size_t> chain_length;
+};
+
+/// Attached to the error of an exchange whose server certificate failed
+/// verification (see common/error.hpp), for whoever shows the failure: the
+/// certificate the server presented for itself, absent where the system
+/// could not read it.
+struct RejectedCertificate final : ErrorDetail {
+  explicit RejectedCertificate(std::optional<CertificateInfo> certificate)
+      : presented(std::move(certificate)) {}
+  std::optional<CertificateInfo> presented;
 };
 
 /// Whole days from `check_time` until `certificate.not_after`, rounded down:

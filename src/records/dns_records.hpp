@@ -11,6 +11,7 @@
 
 #include "common/duration.hpp"
 #include "common/ip_address.hpp"
+#include "records/dns_trace.hpp"
 
 namespace tarlix {
 
@@ -48,6 +49,10 @@ struct DnsResolution {
   std::vector<DnsServerInfo> recursive_servers;
   std::vector<DnsServerInfo> authoritative_servers;
   std::vector<DnsServerInfo> query_path;
+  /// The delegation walk the four lists were taken from (--dns-trace);
+  /// nullopt where they are the built-in tables. Its time is its own,
+  /// counted in neither `elapsed` nor the run's total time.
+  std::optional<DnsTrace> trace;
 };
 
 }  // namespace tarlix

@@ -14,6 +14,7 @@
 #include "logging/log.hpp"
 #include "platform/clock.hpp"
 #include "report/grading.hpp"
+#include "text/escape.hpp"
 #include "url/redact.hpp"
 
 namespace tarlix::report {
@@ -47,6 +48,31 @@ constexpr std::int64_t days_from_civil(std::int64_t year, unsigned month, unsign
 }
 
 bool is_status_ok(std::uint16_t status_code) { return status_code >= 200 && status_code <= 299; }
+
+// The final response came over https: the last redirect's target, or else
+// the URL itself, is an https URL.
+bool final_url_is_https(const url::Url& url, const std::vector<RedirectHop>& redirects) {
+  if (redirects.empty()) return url.scheme() == "https";
+  return redirects.back().location.starts_with("https:");
+}
+
+// One debug line per header and per cookie: its assessment, and why where
+// it is not good. The reasons may quote what the server sent.
+void log_security_headers(const SecurityHeaders& assessed) {
+  if (!log::level_enabled(log::Level::Debug)) return;
+  const auto line = [](std::string_view what, std::string_view name, Assessment assessment,
+                       const std::string& reason) {
+    std::string text = fmt::format("{} {}: {}", what, name, assessment_name(assessment));
+    if (!reason.empty()) text += fmt::format(" ({})", reason);
+    log::debug("{}", text::escape_controls(text));
+  };
+  for (const HeaderAssessment& header : assessed.headers) {
+    line("security header", header.name, header.assessment, header.reason);
+  }
+  for (const CookieAssessment& cookie : assessed.cookies) {
+    line("cookie", cookie.name, cookie.assessment, cookie.reason);
+  }
+}
 
 }  // namespace
 
@@ -104,6 +130,12 @@ WebsiteReport generate_report(const url::Url& url, const FetchMetrics& metrics,
   report.details.get = metrics.exchange;
   report.details.encoding = metrics.encoding;
   report.details.snapshot_path = metrics.snapshot_path;
+  report.details.security_headers =
+      assess_security_headers(metrics.headers, final_url_is_https(url, metrics.redirects));
+  log_security_headers(report.details.security_headers);
+  if (const auto& tls = metrics.exchange.connection.tls; tls && tls->certificate) {
+    report.details.certificate_days_remaining = days_remaining(*tls->certificate, now);
+  }
   return report;
 }
 

@@ -18,8 +18,14 @@ using WallClock = std::function<std::chrono::system_clock::time_point()>;
 
 /// Evaluates the fetched page and takes over the DNS result. Logs the start
 /// line at info level, then a warning for each missing security header
-/// (X-Content-Type-Options first). The check time is read from the system
-/// clock when the record is assembled. Cannot fail.
+/// (X-Content-Type-Options first), then at debug level one line per
+/// security header and per cookie of the final response with its
+/// assessment (security_headers.hpp; the response counts as received over
+/// https when the final URL, after redirects, is an https URL):
+/// "security header X-Frame-Options: missing (not sent, …)", "cookie sid:
+/// good", control characters escaped. The check time is read from the
+/// system clock when the record is assembled; the GET's certificate's
+/// remaining days count from it. Cannot fail.
 WebsiteReport generate_report(const url::Url& url, const FetchMetrics& metrics,
                               DnsResolution dns);
 

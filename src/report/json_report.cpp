@@ -1,6 +1,9 @@
 #include "report/json_report.hpp"
 
+#include <chrono>
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include <fmt/format.h>
@@ -8,9 +11,13 @@
 #include "common/ip_address.hpp"
 #include "common/version.hpp"
 #include "logging/secrets.hpp"
+#include "records/dns_trace.hpp"
+#include "platform/clock.hpp"
 #include "platform/console.hpp"
+#include "records/certificate_info.hpp"
 #include "records/status_text.hpp"
 #include "report/grading.hpp"
+#include "text/ascii.hpp"
 #include "text/json.hpp"
 #include "url/redact.hpp"
 
@@ -43,11 +50,16 @@ class JsonWriter {
   }
   JsonWriter& boolean(bool value) { return raw(value ? "true" : "false"); }
   JsonWriter& number(std::uint64_t value) { return raw(fmt::format("{}", value)); }
+  JsonWriter& number(std::int64_t value) { return raw(fmt::format("{}", value)); }
   JsonWriter& number(double value) { return raw(fmt::format("{}", value)); }
   JsonWriter& null() { return raw("null"); }
 
   // A string, or null when `value` is empty.
   JsonWriter& string_or_null(std::string_view value) { return value.empty() ? null() : string(value); }
+  // A string, or null when there is none.
+  JsonWriter& optional_string(const std::optional<std::string>& value) {
+    return value ? string(*value) : null();
+  }
 
   std::string finish() && { return std::move(out_) + "\n"; }
 
@@ -106,19 +118,123 @@ void write_servers(JsonWriter& json, std::string_view key, const std::vector<Dns
   json.end_array();
 }
 
+void write_addresses(JsonWriter& json, std::string_view key, const std::vector<IpAddress>& list) {
+  json.key(key).begin_array();
+  for (const IpAddress& address : list) json.string(format_ip(address));
+  json.end_array();
+}
+
+void write_optional_string(JsonWriter& json, std::string_view key,
+                           const std::optional<std::string>& value) {
+  json.key(key);
+  if (value) {
+    json.string(*value);
+  } else {
+    json.null();
+  }
+}
+
+void write_hop(JsonWriter& json, const DnsTraceHop& hop) {
+  json.begin_object();
+  json.key("zone").string(hop.zone);
+  json.key("server").string(hop.server);
+  json.key("address").string(format_ip(hop.address));
+  json.key("transport").string(transport_text(hop.transport));
+  json.key("name").string(hop.name);
+  json.key("type").string(hop.type);
+  json.key("rtt_ms").number(milliseconds(hop.rtt));
+  write_optional_string(json, "rcode", hop.rcode);
+  json.key("referral");
+  if (hop.referral) {
+    json.begin_object();
+    json.key("zone").string(hop.referral->zone);
+    json.key("servers").begin_array();
+    for (const std::string& server : hop.referral->servers) json.string(server);
+    json.end_array();
+    json.end_object();
+  } else {
+    json.null();
+  }
+  json.key("answer");
+  if (hop.answer) {
+    json.begin_object();
+    write_addresses(json, "addresses", hop.answer->addresses);
+    write_optional_string(json, "cname", hop.answer->cname);
+    json.end_object();
+  } else {
+    json.null();
+  }
+  write_optional_string(json, "failure", hop.failure);
+  json.end_object();
+}
+
+std::string_view outcome_text(DnsTraceOutcome outcome) {
+  switch (outcome) {
+    case DnsTraceOutcome::Addresses:
+      return "addresses";
+    case DnsTraceOutcome::NoData:
+      return "nodata";
+    case DnsTraceOutcome::NxDomain:
+      return "nxdomain";
+    case DnsTraceOutcome::Stopped:
+      break;
+  }
+  return "stopped";
+}
+
+// The walk's hops, its time and how it ended; null for each without one.
+void write_trace(JsonWriter& json, const std::optional<DnsTrace>& trace) {
+  json.key("source").string(trace ? "trace" : "built-in");
+  if (!trace) {
+    json.key("trace").null();
+    json.key("trace_ms").null();
+    json.key("trace_result").null();
+    return;
+  }
+  json.key("trace").begin_array();
+  for (const DnsTraceHop& hop : trace->hops) write_hop(json, hop);
+  json.end_array();
+  json.key("trace_ms").number(milliseconds(trace->elapsed));
+  json.key("trace_result").begin_object();
+  json.key("outcome").string(outcome_text(trace->outcome));
+  write_addresses(json, "addresses", trace->addresses);
+  json.key("aliases").begin_array();
+  for (const std::string& alias : trace->aliases) json.string(alias);
+  json.end_array();
+  write_optional_string(json, "zone", trace->zone);
+  json.key("name_servers").begin_array();
+  for (const DelegatedServer& server : trace->name_servers) {
+    json.begin_object();
+    json.key("name").string(server.name);
+    write_addresses(json, "addresses", server.addresses);
+    json.end_object();
+  }
+  json.end_array();
+  json.key("stop");
+  if (trace->stop) {
+    json.begin_object();
+    json.key("zone").string_or_null(trace->stop->zone);
+    json.key("name").string(trace->stop->name);
+    json.key("reason").string(trace->stop->reason);
+    json.end_object();
+  } else {
+    json.null();
+  }
+  json.end_object();
+}
+
 void write_dns(JsonWriter& json, const DnsResolution& dns) {
   json.key("dns").begin_object();
   json.key("host").string(dns.domain);
   json.key("duration_ms").number(milliseconds(dns.elapsed));
-  json.key("addresses").begin_array();
-  for (const IpAddress& address : dns.ip_addresses) json.string(format_ip(address));
-  json.end_array();
+  write_addresses(json, "addresses", dns.ip_addresses);
   json.key("ipv4_count").number(std::uint64_t{dns.ipv4_count});
   json.key("ipv6_count").number(std::uint64_t{dns.ipv6_count});
   write_servers(json, "local_servers", dns.local_servers);
   write_servers(json, "recursive_servers", dns.recursive_servers);
   write_servers(json, "authoritative_servers", dns.authoritative_servers);
   write_servers(json, "query_path", dns.query_path);
+  write_trace(json, dns.trace);
   json.end_object();
 }
 
@@ -139,6 +255,76 @@ void write_timings(JsonWriter& json, std::string_view key, const PhaseTimings& t
   write_phase(json, "ttfb", timings.first_byte);
   write_phase(json, "transfer", timings.transfer);
   write_phase(json, "total", timings.total);
+  json.end_object();
+}
+
+// The facts of a certificate; `days_remaining` counts from the check time.
+void write_certificate(JsonWriter& json, const CertificateInfo& certificate,
+                       std::optional<std::int64_t> days_remaining) {
+  json.begin_object();
+  json.key("subject").optional_string(certificate.subject);
+  json.key("issuer").optional_string(certificate.issuer);
+  json.key("subject_alt_names");
+  if (certificate.subject_alt_names) {
+    json.begin_array();
+    for (const std::string& name : *certificate.subject_alt_names) json.string(name);
+    json.end_array();
+  } else {
+    json.null();
+  }
+  json.key("serial").optional_string(certificate.serial);
+  const auto time = [&](std::string_view key, const std::optional<std::chrono::sys_seconds>& at) {
+    json.key(key);
+    if (at) {
+      json.string(utc_rfc3339(*at));
+    } else {
+      json.null();
+    }
+  };
+  time("not_before", certificate.not_before);
+  time("not_after", certificate.not_after);
+  json.key("days_remaining");
+  if (days_remaining) {
+    json.number(*days_remaining);
+  } else {
+    json.null();
+  }
+  json.key("public_key").optional_string(certificate.public_key);
+  json.key("signature_algorithm").optional_string(certificate.signature_algorithm);
+  json.key("sha256_fingerprint").optional_string(certificate.sha256_fingerprint);
+  json.key("chain_length");
+  if (certificate.chain_length) {
+    json.number(std::uint64_t{*certificate.chain_length});
+  } else {
+    json.null();
+  }
+  json.end_object();
+}
+
+// The assessment of every security header, keyed by its lower-case name,
+// and of every cookie.
+void write_security_headers(JsonWriter& json, const SecurityHeaders& assessed) {
+  json.key("security_headers").begin_object();
+  for (const HeaderAssessment& header : assessed.headers) {
+    json.key(text::ascii_lowercase(header.name)).begin_object();
+    json.key("present").boolean(header.present());
+    json.key("value").optional_string(header.value);
+    json.key("assessment").string(assessment_name(header.assessment));
+    json.key("reason").string_or_null(header.reason);
+    json.end_object();
+  }
+  json.key("cookies").begin_array();
+  for (const CookieAssessment& cookie : assessed.cookies) {
+    json.begin_object();
+    json.key("name").string(cookie.name);
+    json.key("secure").boolean(cookie.secure);
+    json.key("http_only").boolean(cookie.http_only);
+    json.key("same_site").optional_string(cookie.same_site);
+    json.key("assessment").string(assessment_name(cookie.assessment));
+    json.key("reason").string_or_null(cookie.reason);
+    json.end_object();
+  }
+  json.end_array();
   json.end_object();
 }
 
@@ -166,6 +352,12 @@ void write_http(JsonWriter& json, const WebsiteReport& report) {
     json.begin_object();
     json.key("version").string_or_null(connection.tls->version);
     json.key("cipher").string_or_null(connection.tls->cipher);
+    json.key("certificate");
+    if (connection.tls->certificate) {
+      write_certificate(json, *connection.tls->certificate, details.certificate_days_remaining);
+    } else {
+      json.null();
+    }
     json.end_object();
   } else {
     json.null();
@@ -212,6 +404,7 @@ std::string json_report(const WebsiteReport& report) {
   json.key("utf8").boolean(report.utf8_ok);
   json.key("core_tags").boolean(report.html_tags_ok);
   json.end_object();
+  write_security_headers(json, report.details.security_headers);
 
   json.key("performance").begin_object();
   json.key("total_time_ms").number(milliseconds(report.total_time));
@@ -230,6 +423,11 @@ std::string json_report(const WebsiteReport& report) {
 
 std::string json_failure(std::optional<std::string_view> url, std::string_view stage,
                          const Error& error) {
+  return json_failure(url, stage, error, platform::wall_clock_now());
+}
+
+std::string json_failure(std::optional<std::string_view> url, std::string_view stage,
+                         const Error& error, std::chrono::system_clock::time_point check_time) {
   JsonWriter json;
   json.begin_object();
   json.key("ok").boolean(false);
@@ -248,6 +446,13 @@ std::string json_failure(std::optional<std::string_view> url, std::string_view s
     json.string(url::mask_passwords_in_text(cause->message()));
   }
   json.end_array();
+  json.key("certificate");
+  const RejectedCertificate* rejected = error.find_detail<RejectedCertificate>();
+  if (rejected != nullptr && rejected->presented) {
+    write_certificate(json, *rejected->presented, days_remaining(*rejected->presented, check_time));
+  } else {
+    json.null();
+  }
   json.end_object();
   json.end_object();
   return std::move(json).finish();

@@ -6,6 +6,7 @@
 // (logging/secrets.hpp).
 #pragma once
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,13 +21,20 @@ namespace tarlix::report {
 std::string json_report(const WebsiteReport& report);
 
 /// The document of a failed run: {"ok": false, "tarlix_version", "url",
-/// "error": {"stage", "message", "causes"}}. `url` is the URL text as the
-/// run knew it (nullopt before one was read); `stage` names where the run
-/// failed ("arguments", "url", "dns", "connect", "request", "body",
-/// "snapshot" or "report"); `message` is the error's message and `causes`
-/// its causes, each with URL passwords masked.
+/// "error": {"stage", "message", "causes", "certificate"}}. `url` is the
+/// URL text as the run knew it (nullopt before one was read); `stage` names
+/// where the run failed ("arguments", "url", "dns", "connect", "request",
+/// "body", "snapshot" or "report"); `message` is the error's message and
+/// `causes` its causes, each with URL passwords masked; `certificate` is
+/// the certificate the server presented when the error carries a
+/// RejectedCertificate that holds it (records/certificate_info.hpp), its
+/// days_remaining counted from the wall clock's time, else null.
 std::string json_failure(std::optional<std::string_view> url, std::string_view stage,
                          const Error& error);
+
+/// As above, with days_remaining counted from `check_time`.
+std::string json_failure(std::optional<std::string_view> url, std::string_view stage,
+                         const Error& error, std::chrono::system_clock::time_point check_time);
 
 /// Writes `document` to standard output. Fails with "输出报告失败", the
 /// system's error as the cause.

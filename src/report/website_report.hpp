@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "common/duration.hpp"
 #include "records/dns_records.hpp"
 #include "records/exchange.hpp"
+#include "report/security_headers.hpp"
 
 namespace tarlix::report {
 
@@ -32,6 +34,11 @@ struct ExchangeDetails {
   ExchangeInfo head;                          ///< the HEAD's final exchange
   ExchangeInfo get;                           ///< the GET's final exchange
   std::vector<std::string> missing_security_headers;  ///< in the order of the warnings
+  /// Every security header and cookie of the final response, assessed.
+  SecurityHeaders security_headers;
+  /// Whole days from the check time until the GET's certificate expires
+  /// (days_remaining); absent without a certificate or its end date.
+  std::optional<std::int64_t> certificate_days_remaining;
   std::string encoding;                       ///< the encoding the page was decoded in
   std::string snapshot_path;                  ///< where the page was saved
 };

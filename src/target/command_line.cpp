@@ -38,6 +38,10 @@ Result<CommandLine> parse_command_line(const std::vector<std::string>& args) {
       command.verbose = true;
     } else if (argument == "--json") {
       command.json = true;
+    } else if (argument == "--dns-trace") {
+      command.dns_trace = true;
+    } else if (argument == "--http2") {
+      command.http2 = true;
     } else if (argument == kSnapshotDir) {
       if (++i == args.size() || args[i].empty()) return usage_error();
       command.snapshot_dir = args[i];
@@ -77,7 +81,10 @@ std::string help_text() {
     -V, --version           显示版本号并退出
     -v, --verbose           同时显示调试日志：解析后的URL、失败原因、HTTP各阶段耗时
         --json              在标准输出上输出一个JSON文档，代替文字报告
+        --http2             对https网址通过ALPN提供HTTP/2（默认只用HTTP/1.1）
         --snapshot-dir DIR  把网页快照保存到已存在的目录DIR，而不是当前目录
+        --dns-trace         多级DNS服务器信息取自真实网络：系统的DNS服务器，
+                            以及从根服务器逐级查询得到的委派路径和权威服务器
     --                      其后的参数一律作为URL
 
 环境变量：

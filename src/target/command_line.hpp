@@ -15,13 +15,15 @@ struct CommandLine {
   bool version = false;      ///< -V, --version: show the version and end
   bool verbose = false;      ///< -v, --verbose: also the program's debug lines
   bool json = false;         ///< --json: a JSON document instead of the framed report
+  bool dns_trace = false;    ///< --dns-trace: the DNS servers as the network shows them
+  bool http2 = false;        ///< --http2: offer HTTP/2 on https URLs
   std::string snapshot_dir{};  ///< --snapshot-dir DIR; "" for the current directory
   std::string url{};           ///< the URL argument as typed; "" with help or version
 };
 
 /// Reads the arguments (the program's name first, which may be in any
 /// encoding). Before "--", an argument that begins with "-" is an option:
-/// -h/--help, -V/--version, -v/--verbose, --json, and --snapshot-dir DIR
+/// -h/--help, -V/--version, -v/--verbose, --json, --http2, --dns-trace, and --snapshot-dir DIR
 /// (also --snapshot-dir=DIR); every other argument, and everything after
 /// "--", is the URL. Fails with the usage error (no cause) for an unknown
 /// option, --snapshot-dir without its directory, a missing or a second URL,

@@ -2,11 +2,13 @@
 
 #include <chrono>
 #include <thread>
+#include <tuple>
 
 #include <gtest/gtest.h>
 
 #include "common/duration.hpp"
 #include "support/log_capture.hpp"
+#include "shown_server.hpp"
 
 namespace tarlix::dns {
 namespace {
@@ -14,6 +16,7 @@ namespace {
 using testing_support::capture_log;
 using testing_support::LogLine;
 using testing_support::messages_of;
+using testing_support::shown;
 
 const IpAddress kV4a = IpAddress::v4({93, 184, 216, 34});
 const IpAddress kV4b = IpAddress::v4({127, 0, 0, 1});
@@ -81,6 +84,7 @@ TEST_F(ResolveDns, WritesTheInventoryAddressesTimeAndSummaryInOrder) {
   EXPECT_EQ(dns.ip_addresses, (std::vector<IpAddress>{kV4a, kV6}));
   EXPECT_EQ(dns.ipv4_count, 1u);
   EXPECT_EQ(dns.ipv6_count, 1u);
+  EXPECT_FALSE(dns.trace.has_value());
 }
 
 TEST_F(ResolveDns, KeepsTheResolverOrderAndCountsDuplicatesEachTime) {
@@ -185,6 +189,83 @@ TEST_F(ResolveDns, TheStageTimeIncludesTheLookup) {
   ASSERT_TRUE(result->ok());
   const Duration elapsed = result->value().elapsed;
   EXPECT_TRUE(elapsed.secs > 0 || elapsed.nanos >= 20'000'000u) << format_duration(elapsed);
+}
+
+TEST_F(ResolveDns, WithObservedServersListsWhatTheNetworkShowedAndKeepsTheWalk) {
+  ObservedServers observed;
+  observed.system_resolvers = {
+      {"/etc/resolv.conf", IpAddress::v4({127, 0, 0, 53}), 53, DnsServerType::LocalResolver},
+      {"/run/systemd/resolve/resolv.conf", IpAddress::v4({10, 0, 0, 1}), 53,
+       DnsServerType::LocalResolver},
+  };
+  DnsTrace& trace = observed.trace;
+  trace.name = "www.example.com";
+  for (const auto& [zone, server, address] :
+       {std::tuple{".", "a.root-servers.net", IpAddress::v4({198, 41, 0, 4})},
+        std::tuple{"com", "a.gtld-servers.net", IpAddress::v4({192, 5, 6, 30})},
+        std::tuple{"example.com", "ns1.example.com", kV4a}}) {
+    DnsTraceHop hop;
+    hop.zone = zone;
+    hop.server = server;
+    hop.address = address;
+    trace.hops.push_back(hop);
+  }
+  trace.outcome = DnsTraceOutcome::Addresses;
+  trace.zone = "example.com";
+  trace.name_servers = {{"ns1.example.com", {kV4a, kV6}}};
+  trace.elapsed = Duration::from_nanos(5'000'000);
+
+  FakeResolver resolver(std::vector<IpAddress>{kV4b});
+  std::optional<Result<DnsResolution>> result;
+  log_ = capture_log(
+      [&] { result.emplace(resolve_dns("www.example.com", resolver.function(), observed)); });
+  ASSERT_TRUE(result->ok());
+  const DnsResolution& dns = result->value();
+
+  EXPECT_EQ(messages_of(log_),
+            (std::vector<std::string>{
+                "🌐 开始解析DNS: www.example.com",
+                "🔍 检测系统本地DNS服务器",
+                "   📌 本地DNS服务器: 127.0.0.53:53 (/etc/resolv.conf)",
+                "   📌 本地DNS服务器: 10.0.0.1:53 (/run/systemd/resolve/resolv.conf)",
+                "🔍 查询www.example.com的权威DNS服务器",
+                "   📌 权威DNS服务器 (example.com): 93.184.216.34:53 (ns1.example.com)",
+                "   📌 权威DNS服务器 (example.com): 2001:db8::1:53 (ns1.example.com)",
+                "   📌 DNS解析到IPv4: 127.0.0.1",
+                "✅ DNS解析完成 - 耗时: " + format_duration(dns.elapsed),
+                "   📊 DNS解析汇总: 共1个IP (IPv4: 1, IPv6: 0)",
+                "   🌐 多级DNS服务器汇总:",
+                "      - 本地DNS服务器: 2个",
+                "      - 递归DNS服务器: 1个",
+                "      - 权威DNS服务器: 2个",
+            }));
+  // The system's resolver still decides the addresses.
+  EXPECT_EQ(resolver.asked(), std::vector<std::string>{"www.example.com"});
+  EXPECT_EQ(dns.ip_addresses, std::vector<IpAddress>{kV4b});
+
+  EXPECT_EQ(shown(dns.local_servers),
+            (std::vector<testing_support::ShownServer>{
+                {"/etc/resolv.conf", "127.0.0.53:53", DnsServerType::LocalResolver},
+                {"/run/systemd/resolve/resolv.conf", "10.0.0.1:53", DnsServerType::LocalResolver},
+            }));
+  EXPECT_EQ(shown(dns.recursive_servers),
+            (std::vector<testing_support::ShownServer>{
+                {"/run/systemd/resolve/resolv.conf", "10.0.0.1:53", DnsServerType::Recursive},
+            }));
+  EXPECT_EQ(shown(dns.authoritative_servers),
+            (std::vector<testing_support::ShownServer>{
+                {"ns1.example.com", "93.184.216.34:53", DnsServerType::Authoritative},
+                {"ns1.example.com", "2001:db8::1:53", DnsServerType::Authoritative},
+            }));
+  EXPECT_EQ(shown(dns.query_path),
+            (std::vector<testing_support::ShownServer>{
+                {"a.root-servers.net", "198.41.0.4:53", DnsServerType::Root},
+                {"a.gtld-servers.net", "192.5.6.30:53", DnsServerType::Tld},
+                {"ns1.example.com", "93.184.216.34:53", DnsServerType::Authoritative},
+            }));
+  ASSERT_TRUE(dns.trace.has_value());
+  EXPECT_EQ(dns.trace->hops.size(), 3u);
+  EXPECT_EQ(dns.trace->elapsed, Duration::from_nanos(5'000'000));
 }
 
 TEST_F(ResolveDns, LooksUpLocalhostThroughTheSystemResolver) {

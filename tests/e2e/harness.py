@@ -16,20 +16,26 @@ TARLIX_E2E_CERTIFICATES a directory of certificates made before the run
 Pieces:
   Server(routes, host=..., tls=...)  HTTP or HTTPS server recording every request
   ProxyServer(host=...)              forward proxy (absolute-form requests and CONNECT)
+  Http2Front(backend)                nghttpx: HTTPS with h2 and http/1.1 in front of a Server
+  RawHttp2Server(handler)            HTTPS with h2 only, answers written frame by frame
   respond, redirect, ...             route handlers for common answers (endless_body,
                                      endless_trailer: bodies that never end)
   certificates()                a test CA and server certificates made with openssl
   run_tarlix(url, cwd, env)          runs the binary, returns a Run
+  json_document(run)                 its --json document, checked against the schema
   at_the_same_time(items, work)      work(item) for each item in threads of its own, to wait once
   command(arguments)                 the command line that runs the binary
   windows(), skip_on_windows(why)    for the few cases that differ on Windows
   skip_under_wine(why)               for the few that Wine's WinHTTP cannot do
-  TarlixTestCase                     unittest base: temp working dir, servers stopped afterwards
+  TarlixTestCase                     unittest base: temp working dir, servers stopped afterwards,
+                                     json_document(run): the --json document, checked against
+                                     docs/report.schema.json
 """
 
 import atexit
 import base64
 import datetime
+import json
 import os
 import re
 import shlex
@@ -76,7 +82,24 @@ class Certificates:
     server_cert, server_key: signed by the test CA for 127.0.0.1, ::1 and localhost.
     untrusted_cert, untrusted_key: self-signed for the same names, trusted by nobody.
     other_host_cert, other_host_key: signed by the test CA for another name only.
+    chained_cert, chained_key: signed by an intermediate that the test CA signed;
+        the file holds the server's certificate and then the intermediate.
+    expired_cert, expired_key: signed by the test CA, valid in January 2020 only
+        (EXPIRED_NOT_AFTER).
+    future_cert, future_key: signed by the test CA, valid from FUTURE_NOT_BEFORE.
+    stranger_cert, stranger_key: signed by a CA that nobody trusts (STRANGER_CA).
     """
+
+
+# The validity periods of the expired and of the not yet valid certificates,
+# as openssl takes them and as RFC 3339 shows them.
+EXPIRED_DATES = ("20200101000000Z", "20200131000000Z")
+EXPIRED_NOT_AFTER = "2020-01-31T00:00:00Z"
+FUTURE_DATES = ("20990101000000Z", "20991231000000Z")
+FUTURE_NOT_BEFORE = "2099-01-01T00:00:00Z"
+# The subject of the authority that signs the stranger certificate.
+STRANGER_CA = "CN=tarlix e2e stranger CA"
+INTERMEDIATE_CA = "CN=tarlix e2e intermediate CA"
 
 
 _certificates = None
@@ -88,25 +111,55 @@ def _openssl(*args, cwd):
                    stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
 
 
+_CA_EXTENSIONS = ("-addext", "basicConstraints=critical,CA:TRUE",
+                  "-addext", "keyUsage=critical,keyCertSign,cRLSign")
+
+# `openssl ca`'s settings for signing with chosen dates (x509 -req takes a
+# number of days only).
+_CA_CONFIG = """[ca]
+default_ca = signer
+[signer]
+database = {name}.index
+serial = {name}.serial
+new_certs_dir = .
+default_md = sha256
+policy = anything
+unique_subject = no
+[anything]
+commonName = supplied
+"""
+
+
 def make_certificates(directory):
     """Makes the test CA and the server certificates in `directory` (which
     must exist) and returns their paths."""
     ec = ("-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes")
     _openssl("req", "-x509", *ec, "-keyout", "ca.key", "-out", "ca.pem", "-days", "2",
-             "-subj", "/CN=tarlix e2e test CA",
-             "-addext", "basicConstraints=critical,CA:TRUE",
-             "-addext", "keyUsage=critical,keyCertSign,cRLSign", cwd=directory)
+             "-subj", "/CN=tarlix e2e test CA", *_CA_EXTENSIONS, cwd=directory)
 
-    def signed(name, alt_names):
-        with open(os.path.join(directory, name + ".ext"), "w") as ext:
-            ext.write("basicConstraints=CA:FALSE\n"
-                      "keyUsage=critical,digitalSignature\n"
-                      "extendedKeyUsage=serverAuth\n"
-                      f"subjectAltName={alt_names}\n")
+    def request(name, subject):
         _openssl("req", "-new", *ec, "-keyout", name + ".key", "-out", name + ".csr",
-                 "-subj", "/CN=" + name, cwd=directory)
-        _openssl("x509", "-req", "-in", name + ".csr", "-CA", "ca.pem", "-CAkey", "ca.key",
-                 "-CAcreateserial", "-days", "2", "-extfile", name + ".ext",
+                 "-subj", subject, cwd=directory)
+
+    def signed(name, alt_names, ca="ca", dates=None, extensions=None):
+        with open(os.path.join(directory, name + ".ext"), "w") as ext:
+            ext.write(extensions or ("basicConstraints=CA:FALSE\n"
+                                     "keyUsage=critical,digitalSignature\n"
+                                     "extendedKeyUsage=serverAuth\n"
+                                     f"subjectAltName={alt_names}\n"))
+        if not os.path.exists(os.path.join(directory, name + ".csr")):
+            request(name, "/CN=" + name)
+        if dates is None:
+            _openssl("x509", "-req", "-in", name + ".csr", "-CA", ca + ".pem",
+                     "-CAkey", ca + ".key", "-CAcreateserial", "-days", "2",
+                     "-extfile", name + ".ext", "-out", name + ".pem", cwd=directory)
+            return
+        with open(os.path.join(directory, name + ".cnf"), "w") as config:
+            config.write(_CA_CONFIG.format(name=name))
+        open(os.path.join(directory, name + ".index"), "w").close()
+        _openssl("ca", "-batch", "-notext", "-config", name + ".cnf", "-create_serial",
+                 "-cert", ca + ".pem", "-keyfile", ca + ".key", "-in", name + ".csr",
+                 "-startdate", dates[0], "-enddate", dates[1], "-extfile", name + ".ext",
                  "-out", name + ".pem", cwd=directory)
 
     # Besides the address entries, the addresses as names: Wine's certificate
@@ -117,6 +170,23 @@ def make_certificates(directory):
     _openssl("req", "-x509", *ec, "-keyout", "untrusted.key", "-out", "untrusted.pem",
              "-days", "2", "-subj", "/CN=untrusted", "-addext", "subjectAltName=" + loopback,
              cwd=directory)
+    signed("expired", loopback, dates=EXPIRED_DATES)
+    signed("future", loopback, dates=FUTURE_DATES)
+
+    request("intermediate", "/" + INTERMEDIATE_CA)
+    signed("intermediate", None, extensions="basicConstraints=critical,CA:TRUE,pathlen:0\n"
+                                            "keyUsage=critical,keyCertSign,cRLSign\n")
+    signed("chained-leaf", loopback, ca="intermediate")
+    with open(os.path.join(directory, "chained.pem"), "w") as chain:
+        for part in ("chained-leaf.pem", "intermediate.pem"):
+            with open(os.path.join(directory, part)) as pem:
+                chain.write(pem.read())
+    shutil.copyfile(os.path.join(directory, "chained-leaf.key"),
+                    os.path.join(directory, "chained.key"))
+
+    _openssl("req", "-x509", *ec, "-keyout", "stranger-ca.key", "-out", "stranger-ca.pem",
+             "-days", "2", "-subj", "/" + STRANGER_CA, *_CA_EXTENSIONS, cwd=directory)
+    signed("stranger", loopback, ca="stranger-ca")
     return _certificate_paths(directory)
 
 
@@ -127,6 +197,9 @@ def _certificate_paths(directory):
     c.server_cert, c.server_key = path("server.pem"), path("server.key")
     c.untrusted_cert, c.untrusted_key = path("untrusted.pem"), path("untrusted.key")
     c.other_host_cert, c.other_host_key = path("other.pem"), path("other.key")
+    for name in ("chained", "expired", "future", "stranger"):
+        setattr(c, name + "_cert", path(name + ".pem"))
+        setattr(c, name + "_key", path(name + ".key"))
     return c
 
 
@@ -468,7 +541,9 @@ class Server(_Listener):
     routes maps a path to a handler; unknown paths get 404. Every request is
     appended to `requests` before its handler runs. certificate chooses the
     HTTPS certificate: "trusted" (signed by the test CA), "untrusted"
-    (self-signed) or "other-host" (signed by the test CA for another name).
+    (self-signed), "other-host" (signed by the test CA for another name),
+    "chained" (signed by an intermediate, which is sent along), "expired",
+    "future" (not yet valid) or "stranger" (signed by an untrusted CA).
     """
 
     def __init__(self, routes, host="127.0.0.1", tls=False, certificate="trusted"):
@@ -478,7 +553,11 @@ class Server(_Listener):
             certs = certificates()
             pair = {"trusted": (certs.server_cert, certs.server_key),
                     "untrusted": (certs.untrusted_cert, certs.untrusted_key),
-                    "other-host": (certs.other_host_cert, certs.other_host_key)}[certificate]
+                    "other-host": (certs.other_host_cert, certs.other_host_key),
+                    "chained": (certs.chained_cert, certs.chained_key),
+                    "expired": (certs.expired_cert, certs.expired_key),
+                    "future": (certs.future_cert, certs.future_key),
+                    "stranger": (certs.stranger_cert, certs.stranger_key)}[certificate]
             context = _server_context(*pair)
         self.routes = dict(routes)
         self.requests = []
@@ -603,6 +682,102 @@ class ProxyServer(_Listener):
         upstream.close()
 
 
+class Http2Front:
+    """nghttpx on a loopback port in front of `backend` (a plain-HTTP Server):
+    TLS with the test CA's server certificate, offering h2 and http/1.1
+    through ALPN, each request passed on to the backend over HTTP/1.1.
+    Skips the test when nghttpx is not installed."""
+
+    def __init__(self, backend, host="127.0.0.1"):
+        program = shutil.which("nghttpx") or (
+            "/usr/sbin/nghttpx" if os.path.exists("/usr/sbin/nghttpx") else None)
+        if program is None:
+            raise unittest.SkipTest("nghttpx is not installed (scripts/install-deps.sh installs it)")
+        certs = certificates()
+        self.host = host
+        self.port = unused_port(host)
+        self._process = subprocess.Popen(
+            [program, "--conf=/dev/null", "--workers=1", "--no-ocsp", "--log-level=ERROR",
+             "--errorlog-file=/dev/null", "--accesslog-file=/dev/null",
+             f"--frontend={host},{self.port}", f"--backend=127.0.0.1,{backend.port}",
+             certs.server_key, certs.server_cert],
+            stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        deadline = time.monotonic() + 10
+        while True:
+            if self._process.poll() is not None:
+                raise RuntimeError("nghttpx ended: " + self._process.stderr.read().decode())
+            try:
+                socket.create_connection((host, self.port), timeout=1).close()
+                break
+            except OSError:
+                if time.monotonic() > deadline:
+                    self.close()
+                    raise RuntimeError("nghttpx did not start listening")
+                time.sleep(0.05)
+
+    def url(self, path="/"):
+        authority = f"[{self.host}]" if ":" in self.host else self.host
+        return f"https://{authority}:{self.port}{path}"
+
+    def close(self):
+        if self._process.poll() is None:
+            self._process.terminate()
+            try:
+                self._process.wait(timeout=5)
+            except subprocess.TimeoutExpired:
+                self._process.kill()
+                self._process.wait()
+        self._process.stderr.close()
+
+
+class RawHttp2Server(_Listener):
+    """An HTTPS server that speaks HTTP/2 only (ALPN "h2"), written with the
+    h2 library so that a test can send what a front end such as nghttpx
+    would refuse to pass on. handler(h2_connection, stream_id, method) sends
+    the answer to each request through the h2 connection's methods (what it
+    queues is sent after it returns). `requests` lists the methods received.
+    Skips the test when the h2 library is missing."""
+
+    def __init__(self, handler, host="127.0.0.1"):
+        try:
+            import h2.config  # noqa: F401
+        except ImportError:
+            raise unittest.SkipTest("the h2 library is missing (scripts/install-deps.sh installs "
+                                    "python3-h2)")
+        certs = certificates()
+        context = _server_context(certs.server_cert, certs.server_key)
+        context.set_alpn_protocols(["h2"])
+        self.handler = handler
+        self.requests = []
+        super().__init__(host, context)
+
+    def url(self, path="/"):
+        return f"https://{self.authority}{path}"
+
+    def serve_connection(self, connection):
+        import h2.config
+        import h2.connection
+        import h2.events
+        h2_connection = h2.connection.H2Connection(
+            config=h2.config.H2Configuration(client_side=False, header_encoding="utf-8"))
+        h2_connection.initiate_connection()
+        connection.send(h2_connection.data_to_send())
+        while not self.stop_event.is_set():
+            try:
+                data = connection.sock.recv(65536)
+            except (OSError, ssl.SSLError):
+                return
+            if not data:
+                return
+            for event in h2_connection.receive_data(data):
+                if isinstance(event, h2.events.RequestReceived):
+                    method = dict(event.headers)[":method"]
+                    with self._lock:
+                        self.requests.append(method)
+                    self.handler(h2_connection, event.stream_id, method)
+            connection.send(h2_connection.data_to_send())
+
+
 def unused_port(host="127.0.0.1"):
     """A port on which nothing listens (bound, then released)."""
     family = socket.AF_INET6 if ":" in host else socket.AF_INET
@@ -613,6 +788,24 @@ def unused_port(host="127.0.0.1"):
 
 # ---------------------------------------------------------------------------
 # Running the binary
+
+SCHEMA_PATH = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "docs",
+                           "report.schema.json")
+_schema = None
+
+
+def json_document(run):
+    """The JSON document on the run's standard output, checked against
+    docs/report.schema.json (jsonschema is imported on first use)."""
+    global _schema
+    import jsonschema
+    if _schema is None:
+        with open(SCHEMA_PATH, encoding="utf-8") as schema_file:
+            _schema = json.load(schema_file)
+    document = json.loads(run.stdout)
+    jsonschema.validate(document, _schema)
+    return document
+
 
 _LINE = re.compile(r"^\[(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3})\] \[([A-Z]+)\] \[([^\]]*)\] - (.*)$")
 
@@ -763,6 +956,15 @@ def at_the_same_time(items, work):
     return results
 
 
+_SCHEMA_PATH = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "docs",
+                            "report.schema.json")
+
+
+def _report_schema():
+    with open(_SCHEMA_PATH, encoding="utf-8") as schema_file:
+        return json.load(schema_file)
+
+
 class TarlixTestCase(unittest.TestCase):
     """A test with its own temporary working directory (self.workdir);
     servers started through self.serve / self.proxy are stopped afterwards."""
@@ -777,6 +979,11 @@ class TarlixTestCase(unittest.TestCase):
         self.addCleanup(server.close)
         return server
 
+    def http2_front(self, backend, host="127.0.0.1"):
+        front = Http2Front(backend, host=host)
+        self.addCleanup(front.close)
+        return front
+
     def proxy(self, host="127.0.0.1", credentials=None):
         proxy = ProxyServer(host=host, credentials=credentials)
         self.addCleanup(proxy.close)
@@ -784,6 +991,16 @@ class TarlixTestCase(unittest.TestCase):
 
     def run_tarlix(self, url, env=None, timeout=60, args=None, wrapper=()):
         return run_tarlix(url, self.workdir, env=env, timeout=timeout, args=args, wrapper=wrapper)
+
+    def json_document(self, run):
+        """The one JSON document on the run's standard output, on one line,
+        checked against docs/report.schema.json."""
+        import jsonschema  # only the JSON tests need it
+        self.assertTrue(run.stdout.endswith("\n"), run)
+        self.assertEqual(run.stdout.count("\n"), 1, "one document on one line")
+        document = json.loads(run.stdout)
+        jsonschema.validate(document, _report_schema())
+        return document
 
     def assertSucceeded(self, run):
         self.assertEqual(run.returncode, 0, run)

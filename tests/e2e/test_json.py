@@ -1,20 +1,12 @@
 """--json: one document on standard output, valid under docs/report.schema.json,
 for a plain site, an https site, a redirect chain and every failure stage."""
 
-import json
 import os
 import re
 import unittest
 
-import jsonschema
-
 import harness
 from harness import by_method, close_without_answer, redirect, respond
-
-SCHEMA_PATH = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "docs",
-                           "report.schema.json")
-with open(SCHEMA_PATH, encoding="utf-8") as schema_file:
-    SCHEMA = json.load(schema_file)
 
 PAGE = "<html><head></head><body>页面</body></html>".encode()
 SECURE = [("X-Content-Type-Options", "nosniff"), ("X-Frame-Options", "DENY")]
@@ -32,14 +24,6 @@ def broken_body(request, connection):
 
 class JsonTest(harness.TarlixTestCase):
 
-    def document(self, run):
-        """The one document on standard output, checked against the schema."""
-        self.assertTrue(run.stdout.endswith("\n"), run)
-        self.assertEqual(run.stdout.count("\n"), 1, "one document on one line")
-        document = json.loads(run.stdout)
-        jsonschema.validate(document, SCHEMA)
-        return document
-
     def assertPhasesFitTheTotal(self, timings):
         known = [timings[phase] for phase in PHASES if timings[phase] is not None]
         self.assertTrue(all(value >= 0 for value in known), timings)
@@ -49,9 +33,12 @@ class JsonTest(harness.TarlixTestCase):
         server = self.serve({"/": respond(200, PAGE, [("Content-Type", "text/html")])})
         run = self.run_tarlix(None, args=["--json", server.url("/")])
         self.assertSucceeded(run)
-        doc = self.document(run)
+        doc = self.json_document(run)
         self.assertEqual(doc["url"], server.url("/"))
         self.assertEqual(doc["dns"]["addresses"], ["127.0.0.1"])
+        # Without --dns-trace the server lists are the built-in tables.
+        self.assertEqual((doc["dns"]["source"], doc["dns"]["trace"], doc["dns"]["trace_ms"],
+                          doc["dns"]["trace_result"]), ("built-in", None, None, None))
         self.assertEqual((doc["http"]["status"], doc["http"]["reason"]), (200, "OK"))
         self.assertEqual(doc["http"]["http_version"], "1.1")
         self.assertEqual((doc["http"]["remote_address"], doc["http"]["remote_port"]),
@@ -73,11 +60,12 @@ class JsonTest(harness.TarlixTestCase):
         server = self.serve({"/": respond(200, PAGE, SECURE)}, tls=True)
         run = self.run_tarlix(None, args=["--json", server.url("/")])
         self.assertSucceeded(run)
-        doc = self.document(run)
+        doc = self.json_document(run)
         if harness.windows():
             # WinHTTP holds the handshake inside the connect, and under Wine
             # it does not tell the TLS version and cipher.
-            self.assertEqual(doc["http"]["tls"], {"version": None, "cipher": None})
+            self.assertEqual((doc["http"]["tls"]["version"], doc["http"]["tls"]["cipher"]),
+                             (None, None))
             self.assertIsNone(doc["http"]["head_timings_ms"]["tls"])
         else:
             self.assertRegex(doc["http"]["tls"]["version"], r"^TLSv1\.[23]$")
@@ -94,7 +82,7 @@ class JsonTest(harness.TarlixTestCase):
         server = self.serve(routes)
         run = self.run_tarlix(None, args=["--json", server.url("/a")])
         self.assertSucceeded(run)
-        doc = self.document(run)
+        doc = self.json_document(run)
         self.assertEqual(doc["http"]["redirects"], [
             {"url": server.url("/a"), "status": 301, "location": server.url("/b")},
             {"url": server.url("/b"), "status": 307, "location": server.url("/c")},
@@ -104,7 +92,7 @@ class JsonTest(harness.TarlixTestCase):
         def fails(args, stage, message, url=True):
             run = self.run_tarlix(None, args=["--json", *args])
             self.assertEqual(run.returncode, 1, run)
-            doc = self.document(run)
+            doc = self.json_document(run)
             self.assertEqual(doc["error"]["stage"], stage)
             self.assertEqual(doc["error"]["message"], message)
             if not url:
@@ -147,7 +135,7 @@ class JsonTest(harness.TarlixTestCase):
         server = self.serve({"/": remove_then_answer})
         run = self.run_tarlix(None, args=["--json", "--snapshot-dir", target, server.url("/")])
         self.assertEqual(run.returncode, 1, run)
-        doc = self.document(run)
+        doc = self.json_document(run)
         self.assertEqual(doc["error"]["stage"], "snapshot")
         separator = r"\\" if harness.windows() else "/"
         self.assertRegex(doc["error"]["message"],

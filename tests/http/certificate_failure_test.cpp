@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <optional>
+#include <string>
 
 namespace tarlix::http {
 namespace {
@@ -76,6 +78,37 @@ TEST(CertificateProblemCause, SaysWhichCheckFailedWithTheCertificatesFacts) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(certificate_problem_cause(c.problem, c.certificate, c.host, c.check), c.expected);
+  }
+}
+
+TEST(CertificateRejectionCause, NamesTheChainsCertificateWhoseDatesFailed) {
+  CertificateInfo intermediate = example_certificate();
+  intermediate.subject = "CN=Example Intermediate";
+  const sys_days dec13{2026y / 12 / 13};
+
+  struct Case {
+    const char* what;
+    std::optional<CertificateProblem> problem;
+    std::size_t depth;
+    std::optional<std::string> expected;
+  };
+  const Case cases[] = {
+      {"an expired intermediate", CertificateProblem::Expired, 1,
+       "in the chain, CN=Example Intermediate: certificate expired on 2026-12-01T00:00:00Z "
+       "(12 days ago)"},
+      {"the server's own expired certificate", CertificateProblem::Expired, 0,
+       "certificate expired on 2026-12-01T00:00:00Z (12 days ago)"},
+      {"a root that is not trusted names its issuer alone", CertificateProblem::UnknownIssuer, 2,
+       "issuer CN=Example CA,O=Example is not trusted"},
+      {"a failure without a cause of its own", std::nullopt, 0, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CertificateRejection rejection;
+    rejection.problem = c.problem;
+    rejection.concerned = intermediate;
+    rejection.depth = c.depth;
+    EXPECT_EQ(certificate_rejection_cause(rejection, "www.example.com", dec13 + 10h), c.expected);
   }
 }
 

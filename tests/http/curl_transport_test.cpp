@@ -79,7 +79,7 @@ TEST(CurlTransport, NamesWhatWentWrongWithAnOversizedOrOddResponse) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     LoopbackServer server([&](const std::string&) { return Reply(c.response, true); });
-    auto transport = make_transport("test-agent", {});
+    auto transport = make_transport("test-agent", {}, false);
     ASSERT_TRUE(transport.ok());
     auto head = transport.value()->send({Method::Get, server.url(), ""}, in_seconds(10));
     if (c.head_error != nullptr) {

@@ -26,7 +26,7 @@ Deadline in_seconds(int seconds) {
 }
 
 std::unique_ptr<Transport> transport() {
-  auto made = make_transport("test-agent", {});
+  auto made = make_transport("test-agent", {}, false);
   EXPECT_TRUE(made.ok()) << made.error().message();
   return std::move(made).value();
 }

@@ -10,7 +10,7 @@ if [[ -n "$warnings" ]]; then
 fi
 text=$(MANWIDTH=100 man -l "$page" 2>/dev/null)
 for expected in NAME SYNOPSIS OPTIONS ENVIRONMENT FILES "EXIT STATUS" EXAMPLES \
-                --help --version --verbose --json --snapshot-dir TARLIX_LOG NO_PROXY; do
+                --help --version --verbose --json --dns-trace --snapshot-dir TARLIX_LOG NO_PROXY; do
   if ! grep -qF -- "$expected" <<<"$text"; then
     echo "missing from the rendered page: $expected" >&2
     exit 1

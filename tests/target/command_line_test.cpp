@@ -21,7 +21,8 @@ struct Case {
 
 bool operator==(const CommandLine& a, const CommandLine& b) {
   return a.help == b.help && a.version == b.version && a.verbose == b.verbose &&
-         a.json == b.json && a.snapshot_dir == b.snapshot_dir && a.url == b.url;
+         a.json == b.json && a.http2 == b.http2 && a.dns_trace == b.dns_trace &&
+         a.snapshot_dir == b.snapshot_dir && a.url == b.url;
 }
 
 TEST(ParseCommandLine, ReadsOptionsBeforeTheEndMarkerAndExactlyOneUrl) {
@@ -35,6 +36,14 @@ TEST(ParseCommandLine, ReadsOptionsBeforeTheEndMarkerAndExactlyOneUrl) {
       {"options in any order", {"-v", url, "--json"},
        CommandLine{.verbose = true, .json = true, .url = url}},
       {"long verbose", {"--verbose", url}, CommandLine{.verbose = true, .url = url}},
+      {"the DNS trace", {"--dns-trace", url}, CommandLine{.dns_trace = true, .url = url}},
+      {"the DNS trace after the end marker is the URL", {"--", "--dns-trace"},
+       CommandLine{.url = "--dns-trace"}},
+      {"the DNS trace takes no value", {"--dns-trace=yes", url}, std::nullopt},
+      {"HTTP/2 offered", {"--http2", url}, CommandLine{.http2 = true, .url = url}},
+      {"HTTP/2 has no short form", {"-2", url}, std::nullopt},
+      {"after the end marker --http2 is the URL", {"--", "--http2"},
+       CommandLine{.url = "--http2"}},
       {"snapshot directory", {"--snapshot-dir", "out dir", url},
        CommandLine{.snapshot_dir = "out dir", .url = url}},
       {"snapshot directory with =", {"--snapshot-dir=/tmp/x", url},
@@ -107,8 +116,8 @@ TEST(VersionText, IsTheNameAndAThreePartVersion) {
 
 TEST(HelpText, NamesEveryOptionAndEnvironmentVariable) {
   const std::string help = help_text();
-  for (const char* word : {"-h, --help", "-V, --version", "-v, --verbose", "--json",
-                           "--snapshot-dir DIR", "TARLIX_LOG", "TARLIX_LOG_STYLE", "HTTP_PROXY",
+  for (const char* word : {"-h, --help", "-V, --version", "-v, --verbose", "--json", "--http2",
+                           "--snapshot-dir DIR", "--dns-trace", "TARLIX_LOG", "TARLIX_LOG_STYLE", "HTTP_PROXY",
                            "HTTPS_PROXY", "ALL_PROXY", "NO_PROXY", "退出状态"}) {
     EXPECT_NE(help.find(word), std::string::npos) << word;
   }

@@ -1,0 +1,143 @@
+"""--http2: HTTP/2 is offered through ALPN on https URLs and spoken where the
+server chooses it; without the option, and on http URLs, the run stays on
+HTTP/1.1. The time limits and redirect rules hold over HTTP/2 as over
+HTTP/1.1. The HTTP/2 server is nghttpx in front of a loopback backend."""
+
+import os
+import re
+import unittest
+
+import harness
+from harness import redirect, respond
+
+PAGE = "<html><head></head><body>二</body></html>".encode()
+
+
+def under_wine():
+    return harness.windows() and "wine" in os.environ.get(harness.RUNNER_ENV, "").lower()
+
+
+# The version the Windows program gets from a server that offers HTTP/2:
+# Wine's WinHTTP speaks HTTP/1.1 only, and the run goes on over it.
+OFFERED_HTTP2 = "1.1" if under_wine() else "2"
+
+
+class Http2Test(harness.TarlixTestCase):
+
+    def front(self, routes):
+        backend = self.serve(routes)
+        return backend, self.http2_front(backend)
+
+    def test_http2_is_spoken_where_the_server_offers_it(self):
+        backend, front = self.front({"/": respond(200, PAGE, [("Content-Type", "text/html")])})
+        run = self.run_tarlix(None, args=["--http2", "--json", "-v", front.url("/")])
+        self.assertSucceeded(run)
+        document = harness.json_document(run)
+        self.assertEqual(document["http"]["http_version"], OFFERED_HTTP2)
+        self.assertEqual(document["http"]["status"], 200)
+        self.assertEqual(document["page"]["content_size"], len(PAGE))
+        with open(os.path.join(self.workdir, run.snapshots()[0]), "rb") as snapshot:
+            self.assertEqual(snapshot.read(), PAGE)
+        self.assertEqual(backend.methods(), [("HEAD", "/"), ("GET", "/")])
+        exchanges = [line.message for line in run.lines
+                     if line.module == "tarlix::http" and line.message.startswith("GET ")]
+        self.assertTrue(exchanges and exchanges[-1].endswith(", HTTP/" + OFFERED_HTTP2), exchanges)
+
+    def test_without_the_option_the_run_stays_on_http1(self):
+        _, front = self.front({"/": respond(200, PAGE)})
+        run = self.run_tarlix(None, args=["--json", front.url("/")])
+        self.assertSucceeded(run)
+        self.assertEqual(harness.json_document(run)["http"]["http_version"], "1.1")
+
+    def test_the_option_changes_nothing_a_default_run_prints(self):
+        _, front = self.front({"/": respond(200, PAGE)})
+        plain = self.run_tarlix(front.url("/"))
+        # In a directory of its own, so that its snapshot's name has no suffix.
+        elsewhere = os.path.join(self.workdir, "offered")
+        os.mkdir(elsewhere)
+        offered = harness.run_tarlix(None, elsewhere, args=["--http2", front.url("/")])
+
+        def without_numbers(text):  # times (in any unit) and the snapshot's name differ
+            return re.sub(r"[0-9]+(\.[0-9]+)?(ns|µs|ms|s)?", "#", text)
+
+        for run in (plain, offered):
+            self.assertSucceeded(run)
+        # The report's facts are the same; its grades follow the times.
+        headings = lambda run: [l for l in run.stdout.splitlines() if l.startswith("【")]
+        self.assertEqual(headings(offered), headings(plain))
+        self.assertEqual([(line.level, line.module, without_numbers(line.message))
+                          for line in offered.lines],
+                         [(line.level, line.module, without_numbers(line.message))
+                          for line in plain.lines])
+
+    def test_plain_http_stays_on_http1_with_the_option(self):
+        server = self.serve({"/": respond(200, PAGE)})
+        run = self.run_tarlix(None, args=["--http2", "--json", server.url("/")])
+        self.assertSucceeded(run)
+        self.assertEqual(harness.json_document(run)["http"]["http_version"], "1.1")
+        for request in server.requests:
+            self.assertEqual(request.version, "HTTP/1.1")
+            self.assertIsNone(request.header("Upgrade"), "no upgrade to h2c is asked for")
+
+    def test_redirects_are_followed_over_http2(self):
+        _, front = self.front({"/a": redirect(301, "/b"), "/b": respond(200, PAGE)})
+        run = self.run_tarlix(None, args=["--http2", "--json", front.url("/a")])
+        self.assertSucceeded(run)
+        document = harness.json_document(run)
+        self.assertEqual(document["http"]["redirects"],
+                         [{"url": front.url("/a"), "status": 301, "location": front.url("/b")}])
+        self.assertEqual(document["http"]["http_version"], OFFERED_HTTP2)
+
+    def test_an_endless_body_ends_at_the_time_limit_over_http2(self):
+        _, front = self.front({"/": harness.endless_body("chunked")})
+        run = self.run_tarlix(None, args=["--http2", front.url("/")])
+        self.assertFailedWith(run, "读取网页内容失败")
+        waited = run.lines[-1].timestamp - run.line("📝 读取网页内容").timestamp
+        self.assertGreaterEqual(waited, 9.9)
+        self.assertLessEqual(waited, 10.5)
+        self.assertEqual(os.listdir(self.workdir), [])
+
+
+# Header fields of 1000 bytes each, 400 of them: far more than a client
+# should keep of a head or a trailer.
+MANY_FIELDS = [(f"x-field-{i}", "a" * 1000) for i in range(400)]
+
+
+def huge_head(h2_connection, stream_id, method):
+    h2_connection.send_headers(stream_id, [(":status", "200")] + MANY_FIELDS, end_stream=True)
+
+
+def huge_trailer(h2_connection, stream_id, method):
+    h2_connection.send_headers(stream_id, [(":status", "200"), ("content-type", "text/html")],
+                               end_stream=method == "HEAD")
+    if method != "HEAD":
+        h2_connection.send_data(stream_id, PAGE)
+        h2_connection.send_headers(stream_id, MANY_FIELDS, end_stream=True)
+
+
+class HostileHttp2Test(harness.TarlixTestCase):
+    """What an HTTP/2 server sends beyond the bounds of a head or a trailer
+    ends the run at the stage it belongs to, at once, and leaves no file."""
+
+    def setUp(self):
+        super().setUp()
+        if under_wine():
+            self.skipTest("Wine's WinHTTP speaks no HTTP/2")
+
+    def test_oversized_heads_and_trailers_end_the_run(self):
+        for what, handler, stage, message in (
+                ("a head", huge_head, "connect", "连接建立失败"),
+                ("a trailer", huge_trailer, "body", "读取网页内容失败")):
+            with self.subTest(what):
+                server = harness.RawHttp2Server(handler)
+                self.addCleanup(server.close)
+                run = self.run_tarlix(None, args=["--http2", "--json", server.url("/")])
+                self.assertEqual(run.returncode, 1, run)
+                error = harness.json_document(run)["error"]
+                self.assertEqual((error["stage"], error["message"]), (stage, message), error)
+                self.assertLess(run.elapsed, 10, "a bound, not the time limit, ends it")
+                self.assertEqual(os.listdir(self.workdir), [])
+
+
+if __name__ == "__main__":
+    unittest.main()
