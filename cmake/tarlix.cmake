@@ -32,7 +32,9 @@ endfunction()
 # tarlix_test(<name> <source>... LIBS <lib>...): one GoogleTest executable,
 # registered case by case with CTest, each case with the properties in
 # TARLIX_TEST_PROPERTIES. A cross-compiled program lists its cases at test
-# time, under the emulator, so that building never runs it.
+# time, under the emulator, so that building never runs it. Under Wine, where
+# each start of a program costs a second or more, far longer than its cases,
+# the program is one CTest entry that runs all its cases in one process.
 function(tarlix_test name)
   cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
   add_executable(${name} ${ARG_UNPARSED_ARGUMENTS})
@@ -44,7 +46,10 @@ function(tarlix_test name)
   if(TARLIX_TEST_PROPERTIES)
     set(properties PROPERTIES ${TARLIX_TEST_PROPERTIES})
   endif()
-  if(CMAKE_CROSSCOMPILING)
+  if(CMAKE_CROSSCOMPILING_EMULATOR MATCHES "wine-run\\.sh")
+    add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES TIMEOUT 600 ${TARLIX_TEST_PROPERTIES})
+  elseif(CMAKE_CROSSCOMPILING)
     # The first listing may wait for the emulator to set itself up.
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 180 ${properties})
   else()

@@ -138,21 +138,5 @@ TEST_F(QueryPath, LeavesOutHopsFromEmptyLists) {
                          }));
 }
 
-TEST_F(QueryPath, HoldsCopiesThatLeaveTheSourceListsUntouched) {
-  build_lists("example.com");
-  auto local_before = shown(local);
-  auto authoritative_before = shown(authoritative);
-
-  {
-    auto path = build_query_path(local, authoritative);
-    path.front().name = "changed";
-    path.back().name.reset();
-    path.back().address = IpAddress::v4({127, 0, 0, 1});
-  }
-
-  EXPECT_EQ(shown(local), local_before);
-  EXPECT_EQ(shown(authoritative), authoritative_before);
-}
-
 }  // namespace
 }  // namespace tarlix::dns

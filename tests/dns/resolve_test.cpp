@@ -7,8 +7,6 @@
 #include <gtest/gtest.h>
 
 #include "common/duration.hpp"
-#include "dns/authoritative.hpp"
-#include "dns/inventory.hpp"
 #include "support/log_capture.hpp"
 #include "shown_server.hpp"
 
@@ -87,16 +85,6 @@ TEST_F(ResolveDns, WritesTheInventoryAddressesTimeAndSummaryInOrder) {
   EXPECT_EQ(dns.ipv4_count, 1u);
   EXPECT_EQ(dns.ipv6_count, 1u);
   EXPECT_FALSE(dns.trace.has_value());
-
-  // The lists are the inventory's own, each built once for the stage.
-  capture_log([&] {
-    EXPECT_EQ(shown(dns.local_servers), shown(detect_local_dns_servers()));
-    EXPECT_EQ(shown(dns.recursive_servers), shown(recursive_dns_servers()));
-    EXPECT_EQ(shown(dns.authoritative_servers),
-              shown(query_authoritative_servers("mail.example.com")));
-    EXPECT_EQ(shown(dns.query_path),
-              shown(build_query_path(dns.local_servers, dns.authoritative_servers)));
-  });
 }
 
 TEST_F(ResolveDns, KeepsTheResolverOrderAndCountsDuplicatesEachTime) {

@@ -2,13 +2,13 @@
 // lists them, read independently of the program's own list.
 #pragma once
 
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "support/read_file.hpp"
 #include "text/ascii.hpp"
 
 namespace tarlix::dns {
@@ -22,8 +22,7 @@ struct HintAddress {
 
 /// The A and AAAA records of the file, in file order.
 inline std::vector<HintAddress> read_root_hints() {
-  std::ifstream file(TARLIX_TEST_DATA_DIR "/dns/root.hints");
-  EXPECT_TRUE(file.good()) << "tests/data/dns/root.hints is missing";
+  std::istringstream file(testing_support::read_file(TARLIX_TEST_DATA_DIR "/dns/root.hints"));
   std::vector<HintAddress> out;
   std::string line;
   while (std::getline(file, line)) {

@@ -61,7 +61,6 @@ class FailureRoutesTest(harness.TarlixTestCase):
         refused = f"http://127.0.0.1:{harness.unused_port()}/"
         self_signed = self.serve({"/": respond(200, PAGE)}, tls=True, certificate="untrusted")
         other_host = self.serve({"/": respond(200, PAGE)}, tls=True, certificate="other-host")
-        silent = self.serve({"/": harness.never_answer()})
         looping = self.serve({f"/r{i}": redirect(302, f"/r{i + 1}") for i in range(6)})
         to_ftp = self.serve({"/": redirect(302, "ftp://127.0.0.1/file")})
         # The reasons are patterns: each transport words its own.
@@ -87,9 +86,8 @@ class FailureRoutesTest(harness.TarlixTestCase):
                 # Without debug lines, the error line ends the output as before.
                 quiet = self.run_tarlix(url)
                 self.assertEqual(quiet.lines[-1].message, "❌ 执行失败: " + message)
-        # A silent server: the time limit is the reason.
-        run = self.run_tarlix(silent.url("/"), env={"TARLIX_LOG": "tarlix=debug"})
-        self.assertIn("timed out before the response head arrived", "\n".join(cause_lines(run)))
+        # A silent server's reason, the time limit, is checked with the other
+        # runs that wait for a limit, in test_time_limits.py.
 
     def test_a_program_path_that_is_not_utf8_is_no_usage_error(self):
         harness.skip_on_windows("paths are UTF-16 there, so one that is not UTF-8 cannot exist")

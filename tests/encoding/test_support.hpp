@@ -4,8 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <sstream>
 #include <stdexcept>
@@ -14,6 +12,7 @@
 #include <vector>
 
 #include "encoding/decoder.hpp"
+#include "support/read_file.hpp"
 #include "support/utf8_text.hpp"
 
 namespace tarlix::encoding::testing {
@@ -22,10 +21,7 @@ inline constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
 
 /// The contents of tests/data/encoding/<relative>.
 inline std::string read_data_file(const std::string& relative) {
-  const std::string path = std::string(TARLIX_TEST_DATA_DIR) + "/encoding/" + relative;
-  std::ifstream file(path, std::ios::binary);
-  if (!file) throw std::runtime_error("cannot open " + path);
-  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+  return testing_support::read_file(std::string(TARLIX_TEST_DATA_DIR) + "/encoding/" + relative);
 }
 
 using testing_support::utf8;

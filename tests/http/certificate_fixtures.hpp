@@ -8,14 +8,13 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "records/certificate_info.hpp"
+#include "support/read_file.hpp"
 
 namespace tarlix::http::fixtures {
 
@@ -115,8 +114,7 @@ inline std::string fixture_path(std::string_view file) {
 /// the fixture `file`, in file order, markers included; empty when the file
 /// cannot be read.
 inline std::vector<std::string> pem_blocks(std::string_view file) {
-  std::ifstream in(fixture_path(file), std::ios::binary);
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string text = testing_support::read_file(fixture_path(file));
   constexpr std::string_view kEnd = "-----END CERTIFICATE-----";
   std::vector<std::string> blocks;
   std::size_t start = text.find("-----BEGIN CERTIFICATE-----");

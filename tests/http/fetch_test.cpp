@@ -5,8 +5,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -15,6 +13,8 @@
 #include "http/page_facts.hpp"
 #include "scripted_transport.hpp"
 #include "support/log_capture.hpp"
+#include "support/parsed_url.hpp"
+#include "support/read_file.hpp"
 #include "support/temporary_directory.hpp"
 #include "support/utf8_text.hpp"
 
@@ -23,6 +23,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::string_literals;
+using testing_support::parsed_url;
+using testing_support::read_file;
 
 // A valid local time for the snapshot's name, which does not matter here
 // (a day of the month 0 fails {fmt}'s checks in a debug build).
@@ -32,17 +34,6 @@ const std::tm kSomeDay = [] {
   day.tm_mday = 1;
   return day;
 }();
-
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-url::Url parse(const std::string& text) {
-  auto parsed = url::parse(text);
-  EXPECT_TRUE(parsed.ok()) << text;
-  return std::move(parsed).value();
-}
 
 const std::string R = testing_support::utf8(0xFFFD);
 
@@ -69,7 +60,7 @@ class FetchPage : public ::testing::Test {
     transport->chunk_size = chunk_size;
     transport->fail_read = std::move(fail_read);
     HttpClient client(std::move(transport), {}, {});
-    const url::Url url = parse("http://a.test/");
+    const url::Url url = parsed_url("http://a.test/");
     std::optional<Result<FetchMetrics>> metrics;
     testing_support::capture_log([&] {
       auto response = send_page_request(client, url);

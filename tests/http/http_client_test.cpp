@@ -9,15 +9,12 @@
 
 #include "scripted_resolver.hpp"
 #include "scripted_transport.hpp"
+#include "support/parsed_url.hpp"
 
 namespace tarlix::http {
 namespace {
 
-url::Url parse(const std::string& text) {
-  auto parsed = url::parse(text);
-  EXPECT_TRUE(parsed.ok()) << text;
-  return std::move(parsed).value();
-}
+using testing_support::parsed_url;
 
 class HttpClientTest : public ::testing::Test {
  protected:
@@ -43,7 +40,7 @@ TEST_F(HttpClientTest, FollowsFourRedirectsKeepingTheMethod) {
   for (Method method : {Method::Head, Method::Get}) {
     HttpClient client = make_client();
     script_chain(4);
-    auto response = client.send(method, parse("http://a.test/0"));
+    auto response = client.send(method, parsed_url("http://a.test/0"));
     ASSERT_TRUE(response.ok()) << response.error().message();
     EXPECT_EQ(response.value().status_code, 200);
     ASSERT_EQ(transport_->sent.size(), 5u);
@@ -58,7 +55,7 @@ TEST_F(HttpClientTest, EveryRedirectStatusIsFollowed) {
   for (std::uint16_t status : {301, 302, 303, 307, 308}) {
     HttpClient client = make_client();
     script_chain(1, status);
-    auto response = client.send(Method::Head, parse("http://a.test/0"));
+    auto response = client.send(Method::Head, parsed_url("http://a.test/0"));
     ASSERT_TRUE(response.ok());
     EXPECT_EQ(response.value().status_code, 200) << status;
     EXPECT_EQ(transport_->sent.back().method, Method::Head) << status;
@@ -68,7 +65,7 @@ TEST_F(HttpClientTest, EveryRedirectStatusIsFollowed) {
 TEST_F(HttpClientTest, AFifthRedirectFailsTheRequest) {
   HttpClient client = make_client();
   script_chain(5);
-  auto response = client.send(Method::Get, parse("http://a.test/0"));
+  auto response = client.send(Method::Get, parsed_url("http://a.test/0"));
   ASSERT_FALSE(response.ok());
   EXPECT_EQ(response.error().message(), "too many redirects (5)");
   EXPECT_EQ(transport_->sent.size(), 5u);  // the fifth redirect is not followed
@@ -80,7 +77,7 @@ TEST_F(HttpClientTest, ARedirectWithoutUsableLocationIsTheFinalResponse) {
     ScriptedTransport::Answer answer{302, {}, "here"};
     if (*location != '\0') answer.fields.emplace_back("Location", location);
     transport_->answers["http://a.test/"] = answer;
-    auto response = client.send(Method::Get, parse("http://a.test/"));
+    auto response = client.send(Method::Get, parsed_url("http://a.test/"));
     ASSERT_TRUE(response.ok());
     EXPECT_EQ(response.value().status_code, 302);
     EXPECT_EQ(transport_->sent.size(), 1u);
@@ -93,7 +90,7 @@ TEST_F(HttpClientTest, ARedirectWithoutUsableLocationIsTheFinalResponse) {
 TEST_F(HttpClientTest, RedirectBodiesAreDroppedAndTheFinalBodyIsKept) {
   HttpClient client = make_client();
   script_chain(2);
-  ASSERT_TRUE(client.send(Method::Get, parse("http://a.test/0")).ok());
+  ASSERT_TRUE(client.send(Method::Get, parsed_url("http://a.test/0")).ok());
   StringSink body;
   ASSERT_TRUE(client.read_body(body).ok());
   EXPECT_EQ(body.text, "<html>page</html>");
@@ -112,7 +109,7 @@ TEST_F(HttpClientTest, EachHopChoosesItsOwnProxy) {
   transport_->answers["http://a.test/"] = {301, {{"Location", "http://b.test/"}}, ""};
   transport_->answers["http://b.test/"] = {307, {{"Location", "https://c.test/"}}, ""};
   transport_->answers["https://c.test/"] = {200, {}, ""};
-  ASSERT_TRUE(client.send(Method::Head, parse("http://a.test/")).ok());
+  ASSERT_TRUE(client.send(Method::Head, parsed_url("http://a.test/")).ok());
   ASSERT_EQ(transport_->sent.size(), 3u);
   EXPECT_EQ(transport_->sent[0].proxy, "http://proxy:3128");
   EXPECT_EQ(transport_->sent[1].proxy, "");
@@ -169,7 +166,7 @@ TEST_F(HttpClientTest, RedirectsShareOneDeadlineAndTheBodyGetsItsOwn) {
   HttpClient client = make_client({}, settings);
   script_chain(3);
   const auto before = std::chrono::steady_clock::now();
-  ASSERT_TRUE(client.send(Method::Get, parse("http://a.test/0")).ok());
+  ASSERT_TRUE(client.send(Method::Get, parsed_url("http://a.test/0")).ok());
   StringSink body;
   ASSERT_TRUE(client.read_body(body).ok());
   const auto after = std::chrono::steady_clock::now();
@@ -188,7 +185,7 @@ TEST_F(HttpClientTest, RecordsEveryRedirectWithoutPasswords) {
   transport_->answers["http://u:pw@a.test/next"] = {
       308, {{"Location", "https://v:secret@b.test/x?q"}}, ""};
   transport_->answers["https://v:secret@b.test/x?q"] = {200, {}, ""};
-  auto response = client.send(Method::Get, parse("http://u:pw@a.test/"));
+  auto response = client.send(Method::Get, parsed_url("http://u:pw@a.test/"));
   ASSERT_TRUE(response.ok());
   const std::vector<RedirectHop>& hops = response.value().redirects;
   ASSERT_EQ(hops.size(), 2u);
@@ -203,7 +200,7 @@ TEST_F(HttpClientTest, RecordsEveryRedirectWithoutPasswords) {
 TEST_F(HttpClientTest, ARedirectToAnotherSchemeFailsTheRequest) {
   HttpClient client = make_client();
   transport_->answers["http://a.test/"] = {302, {{"Location", "ftp://a.test/file"}}, ""};
-  auto response = client.send(Method::Head, parse("http://a.test/"));
+  auto response = client.send(Method::Head, parsed_url("http://a.test/"));
   ASSERT_FALSE(response.ok());
   EXPECT_EQ(response.error().message(), "redirect to unsupported scheme ftp");
   EXPECT_EQ(transport_->sent.size(), 1u);
@@ -212,7 +209,7 @@ TEST_F(HttpClientTest, ARedirectToAnotherSchemeFailsTheRequest) {
 TEST_F(HttpClientTest, TransportFailuresComeBackAsErrors) {
   HttpClient client = make_client();
   transport_->fail_send = Error("Connection refused");
-  auto response = client.send(Method::Head, parse("http://a.test/"));
+  auto response = client.send(Method::Head, parsed_url("http://a.test/"));
   ASSERT_FALSE(response.ok());
   EXPECT_EQ(response.error().message(), "Connection refused");
 }

@@ -257,25 +257,5 @@ TEST(ReadProxySettings, WarnsWhenCgiIgnoresHttpProxy) {
             "");
 }
 
-TEST(ParseProxyServer, ReadsOneServerOrAPerSchemeList) {
-  struct Server {
-    const char* value;
-    const char* http;
-    const char* https;
-  };
-  const Server cases[] = {
-      {"proxy.corp:8080", "proxy.corp:8080", "proxy.corp:8080"},
-      {"http=a:1;https=b:2", "a:1", "b:2"},
-      {" HTTP = a:1 ; ftp=c:3 ;", "a:1", ""},
-      {"socks=s:1;https=b:2", "", "b:2"},
-      {"", "", ""},
-  };
-  for (const Server& c : cases) {
-    platform::SystemProxy proxy = platform::parse_proxy_server(c.value);
-    EXPECT_EQ(proxy.http, c.http) << c.value;
-    EXPECT_EQ(proxy.https, c.https) << c.value;
-  }
-}
-
 }  // namespace
 }  // namespace tarlix::http

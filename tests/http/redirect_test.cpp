@@ -2,14 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include "support/parsed_url.hpp"
+
 namespace tarlix::http {
 namespace {
 
-url::Url parse(const char* text) {
-  auto parsed = url::parse(text);
-  EXPECT_TRUE(parsed.ok()) << text;
-  return std::move(parsed).value();
-}
+using testing_support::parsed_url;
 
 HeaderMap location(const char* value) {
   HeaderMap headers;
@@ -26,7 +24,7 @@ TEST(IsRedirectStatus, OnlyTheFiveFollowedStatuses) {
 }
 
 TEST(RedirectTarget, ResolvesLocationAgainstTheCurrentUrl) {
-  const url::Url current = parse("http://a.test:8080/dir/page?q=1");
+  const url::Url current = parsed_url("http://a.test:8080/dir/page?q=1");
   struct Case {
     const char* location;
     const char* target;
@@ -47,7 +45,7 @@ TEST(RedirectTarget, ResolvesLocationAgainstTheCurrentUrl) {
 }
 
 TEST(RedirectTarget, MissingOrBrokenLocationMakesTheResponseFinalWithTheReason) {
-  const url::Url current = parse("http://a.test/");
+  const url::Url current = parsed_url("http://a.test/");
   HeaderMap none;
   none.append("Content-Type", "text/html");
   struct Case {

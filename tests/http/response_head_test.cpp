@@ -13,7 +13,7 @@ namespace {
 // The head of `status_line`, a field and the empty line, line by line.
 ResponseHeadParser parse_head(const std::string& status_line) {
   ResponseHeadParser parser;
-  for (const std::string line : {status_line + "\r\n", std::string("X-A: 1\r\n"), std::string("\r\n")}) {
+  for (const std::string& line : {status_line + "\r\n", std::string("X-A: 1\r\n"), std::string("\r\n")}) {
     parser.take_line(line);
   }
   return parser;
@@ -45,7 +45,9 @@ TEST(ResponseHeadParser, ReadsStatusLinesAsLibcurlDoes) {
     ResponseHeadParser parser = parse_head(c.line);
     EXPECT_EQ(parser.complete(), c.status != 0);
     EXPECT_EQ(parser.invalid_status_line(), c.status != 0 ? "" : c.line);
-    if (c.status != 0) EXPECT_EQ(parser.take_head().status_code, c.status);
+    if (c.status != 0) {
+      EXPECT_EQ(parser.take_head().status_code, c.status);
+    }
   }
 }
 

@@ -2,8 +2,6 @@
 
 #include <ctime>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <regex>
 #include <optional>
 #include <string>
@@ -13,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "support/log_capture.hpp"
+#include "support/read_file.hpp"
 #include "support/system.hpp"
 #include "support/temporary_directory.hpp"
 
@@ -24,10 +23,7 @@ namespace fs = std::filesystem;
 // The separator that a snapshot's path has after its directory.
 std::string separator() { return testing_support::windows_paths() ? "\\" : "/"; }
 
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using testing_support::read_file;
 
 std::tm at_142530() {
   std::tm t{};

@@ -2,16 +2,15 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <optional>
-#include <iterator>
 #include <string>
 #include <system_error>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "support/read_file.hpp"
 #include "support/system.hpp"
 #include "support/temporary_directory.hpp"
 
@@ -20,10 +19,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using testing_support::read_file;
 
 // Takes at most three bytes per call; with `interrupted`, every second
 // call is interrupted before it writes anything.
@@ -112,6 +108,12 @@ TEST(JoinPath, PutsOneSeparatorOfTheSystemBetweenADirectoryAndAName) {
        "\\\\server\\share\\page.html"},
       {"a digit and a colon: no drive", "1:", "1:/page.html", "1:\\page.html"},
       {"two letters and a colon: no drive", "ab:", "ab:/page.html", "ab:\\page.html"},
+      {"a sign between Z and a and a colon: no drive", "[:", "[:/page.html", "[:\\page.html"},
+      {"a drive and a relative directory", "C:snaps", "C:snaps/page.html", "C:snaps\\page.html"},
+      {"a drive with a slash", "C:/", "C:/page.html", "C:/page.html"},
+      {"the current directory", ".", "./page.html", ".\\page.html"},
+      {"two slashes at the end stay", "snaps//", "snaps//page.html", "snaps//page.html"},
+      {"a directory named in UTF-8", "快照", "快照/page.html", "快照\\page.html"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

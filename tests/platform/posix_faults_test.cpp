@@ -7,8 +7,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -20,15 +18,13 @@
 #include "platform/console.hpp"
 #include "platform/file.hpp"
 #include "support/posix_faults.hpp"
+#include "support/read_file.hpp"
 #include "support/temporary_directory.hpp"
 
 namespace tarlix::platform {
 namespace {
 
-std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using testing_support::read_file;
 
 class FaultTest : public ::testing::Test {
  protected:

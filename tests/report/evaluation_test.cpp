@@ -1,6 +1,7 @@
 #include "report/evaluation.hpp"
 
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <ctime>
 #include <optional>
@@ -10,17 +11,23 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
-#include "support/captured_fd.hpp"
-#include "support/log_capture.hpp"
-#include "support/system.hpp"
+#include "dns/resolve.hpp"
 #include "logging/log.hpp"
 #include "report/grading.hpp"
+#include "report/json_report.hpp"
+#include "report/report_printer.hpp"
+#include "support/captured_fd.hpp"
+#include "support/log_capture.hpp"
+#include "support/parsed_url.hpp"
+#include "support/system.hpp"
 
 namespace tarlix::report {
 namespace {
 
 using namespace std::string_literals;
+using testing_support::parsed_url;
 
 // The exact messages, written with escapes so that the variation selector,
 // the two blanks and the full-width colon are visible.
@@ -30,12 +37,6 @@ const std::string kMissingPrefix = "\u26a0\ufe0f  \u7f3a\u5c11\u5b89\u5168\u54cd
 // 2025-03-07 09:05:01 UTC.
 std::chrono::system_clock::time_point fixed_now() {
   return std::chrono::system_clock::from_time_t(1741338301);
-}
-
-url::Url parse_url(std::string_view text) {
-  auto parsed = url::parse(text);
-  EXPECT_TRUE(parsed.ok()) << text;
-  return std::move(parsed).value();
 }
 
 // What the page request found: its status, header fields and the facts
@@ -82,7 +83,7 @@ class Evaluation : public ::testing::Test {
   std::pair<WebsiteReport, std::vector<std::string>> evaluate(
       const FetchMetrics& metrics, DnsResolution dns = one_address(),
       std::string_view url_text = "https://example.com/") {
-    url::Url url = parse_url(url_text);
+    url::Url url = parsed_url(url_text);
     std::optional<WebsiteReport> report;
     std::vector<std::string> messages;
     for (const testing_support::LogLine& line : testing_support::capture_log(
@@ -127,14 +128,41 @@ TEST_F(Evaluation, SecurityHeadersAreLookedUpByCaseInsensitiveName) {
   }
 }
 
-TEST_F(Evaluation, CopiesTheFactsGatheredFromThePage) {
-  for (bool utf8 : {false, true}) {
-    for (bool tags : {false, true}) {
-      auto [report, messages] = evaluate(page({.utf8 = utf8, .tags = tags}));
-      EXPECT_EQ(report.utf8_ok, utf8);
-      EXPECT_EQ(report.html_tags_ok, tags);
-      EXPECT_EQ(report.verdict, utf8 ? kPositiveVerdict : kNegativeVerdict);
-    }
+// The report rows that the compliance section and the verdict print.
+std::vector<std::string> compliance_and_verdict_rows(const WebsiteReport& report) {
+  std::vector<std::string> rows;
+  write_report(report, [&rows](std::string_view row) {
+    if (row.starts_with("  • ") && row.find("合规") != std::string_view::npos) rows.emplace_back(row);
+    if (row.starts_with("  • 核心HTML标签存在")) rows.emplace_back(row);
+    if (row.starts_with("  ✅ 网站") || row.starts_with("  ❌ 网站")) rows.emplace_back(row);
+  });
+  return rows;
+}
+
+TEST_F(Evaluation, ThePageFactsDecideTheirRowsAndOnlyUtf8TheVerdict) {
+  struct Case {
+    bool utf8;
+    bool tags;
+    std::vector<std::string> rows;
+  };
+  const Case cases[] = {
+      {true, true,
+       {"  • 状态码合规: ✅ 是\n", "  • 安全响应头合规: ✅ 是\n", "  • 内容编码(UTF-8)合规: ✅ 是\n",
+        "  • 核心HTML标签存在: ✅ 是\n", "  ✅ 网站合规且性能正常，可正常访问\n"}},
+      {true, false,
+       {"  • 状态码合规: ✅ 是\n", "  • 安全响应头合规: ✅ 是\n", "  • 内容编码(UTF-8)合规: ✅ 是\n",
+        "  • 核心HTML标签存在: ❌ 否\n", "  ✅ 网站合规且性能正常，可正常访问\n"}},
+      {false, true,
+       {"  • 状态码合规: ✅ 是\n", "  • 安全响应头合规: ✅ 是\n", "  • 内容编码(UTF-8)合规: ❌ 否\n",
+        "  • 核心HTML标签存在: ✅ 是\n", "  ❌ 网站存在合规性/性能/DNS问题，访问体验不佳\n"}},
+      {false, false,
+       {"  • 状态码合规: ✅ 是\n", "  • 安全响应头合规: ✅ 是\n", "  • 内容编码(UTF-8)合规: ❌ 否\n",
+        "  • 核心HTML标签存在: ❌ 否\n", "  ❌ 网站存在合规性/性能/DNS问题，访问体验不佳\n"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "utf8 " << c.utf8 << ", tags " << c.tags);
+    auto [report, messages] = evaluate(page({.utf8 = c.utf8, .tags = c.tags}));
+    EXPECT_EQ(compliance_and_verdict_rows(report), c.rows);
   }
 }
 
@@ -151,33 +179,123 @@ TEST_F(Evaluation, StatusIsCompliantFrom200To299) {
   }
 }
 
-TEST_F(Evaluation, RecordCarriesTheMeasurementsAndTheDnsResult) {
-  FetchMetrics metrics = page({.content_size = 1'048'576});
+// The DNS stage of a run for www.example.com whose lookup gives one IPv4
+// and one IPv6 address, its stage time fixed so that the report can be
+// written out.
+DnsResolution example_com_stage() {
+  const dns::HostResolver resolver = [](const std::string&) -> Result<std::vector<IpAddress>> {
+    return std::vector<IpAddress>{
+        IpAddress::v4({93, 184, 216, 34}),
+        IpAddress::v6({0x20, 0x01, 0x0d, 0xb8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x01})};
+  };
+  std::optional<Result<DnsResolution>> stage;
+  (void)testing_support::capture_log([&] { stage.emplace(dns::resolve_dns("www.example.com", resolver)); });
+  EXPECT_TRUE(stage->ok());
+  DnsResolution dns = std::move(*stage).value();
+  dns.elapsed = Duration{0, 5'000};
+  return dns;
+}
+
+TEST_F(Evaluation, AMeasuredRunPrintsAsThisReport) {
+  FetchMetrics metrics = page({.tags = false, .content_size = 1'048'576,
+                               .headers = {{"X-Frame-Options", "DENY"}}});
   metrics.connect_time = Duration{0, 123'456'789};
   metrics.total_time = Duration{2, 0};
-  DnsResolution dns = one_address();
-  dns.elapsed = Duration{0, 5'000};
-  dns.local_servers = {DnsServerInfo{"gateway", IpAddress::v4({127, 0, 0, 53}), 53,
-                                     DnsServerType::LocalResolver}};
-  dns.query_path = dns.local_servers;
-  DnsResolution expected_dns = dns;
+  auto [report, messages] =
+      evaluate(metrics, example_com_stage(), "HTTPS://user:secret@Example.COM:443/a/../b");
 
-  auto [report, messages] = evaluate(metrics, std::move(dns), "HTTPS://Example.COM:443/a/../b");
-  EXPECT_EQ(report.url, "https://example.com/b");
-  EXPECT_EQ(report.check_time, "2025-03-07 09:05:01");
-  EXPECT_EQ(report.content_size, 1'048'576u);
-  EXPECT_EQ(report.dns.domain, expected_dns.domain);
-  EXPECT_EQ(report.dns.ip_addresses, expected_dns.ip_addresses);
-  EXPECT_EQ(report.dns.elapsed, expected_dns.elapsed);
-  EXPECT_EQ(report.dns.ipv4_count, 1u);
-  ASSERT_EQ(report.dns.local_servers.size(), 1u);
-  EXPECT_EQ(report.dns.local_servers[0].name, "gateway");
-  EXPECT_EQ(report.dns.query_path.size(), 1u);
-  EXPECT_EQ(report.connect_time, (Duration{0, 123'456'789}));
-  EXPECT_EQ(report.total_time, (Duration{2, 0}));
-  EXPECT_DOUBLE_EQ(report.download_speed, 512.0);
-  EXPECT_EQ(report.performance_level, PerformanceLevel::Slow);
-  EXPECT_EQ(report.verdict, kPositiveVerdict);
+  // 1 MiB in 2 s is 512 KB/s; 2000 ms grades Slow, which still passes.
+  const std::vector<std::string> expected = {
+      "\n=====================================\n",
+      "          网站综合评价报告\n",
+      "=====================================\n",
+      "🔗 检测URL: https://user:***@example.com/b\n",
+      "🕒 检测时间: 2025-03-07 09:05:01\n",
+      "📦 内容大小: 1048576 字节 (1024.00 KB)\n",
+      "\n【DNS解析详情】\n",
+      "  • 解析域名: www.example.com\n",
+      "  • 解析耗时: 5µs\n",
+      "  • 解析结果数量: 共2个IP (IPv4: 1, IPv6: 1)\n",
+      "  • 所有解析到的IP:\n",
+      "    [01] IPv4: 93.184.216.34\n",
+      "    [02] IPv6: 2001:db8::1\n",
+      "\n【多级DNS服务器信息】\n",
+      "  🖥️  本地DNS解析器:\n",
+      "    [01] 192.168.1.1:53 (默认网关DNS) - 本地DNS解析器\n",
+      "    [02] 192.168.0.1:53 (备选网关DNS) - 本地DNS解析器\n",
+      "\n  🔄 递归DNS服务器:\n",
+      "    [01] 8.8.8.8:53 (Google Public DNS) - 递归DNS服务器\n",
+      "    [02] 1.1.1.1:53 (Cloudflare DNS) - 递归DNS服务器\n",
+      "\n  🏛️  权威DNS服务器:\n",
+      "    [01] 192.5.5.241:53 (a.gtld-servers.net) - 顶级域(TLD)DNS服务器\n",
+      "    [02] 192.33.14.30:53 (b.gtld-servers.net) - 顶级域(TLD)DNS服务器\n",
+      "    [03] 192.42.93.30:53 (c.gtld-servers.net) - 顶级域(TLD)DNS服务器\n",
+      "    [04] 192.168.1.1:53 (ns.www.example.com) - 权威DNS服务器\n",
+      "\n  🛣️  DNS查询路径:\n",
+      "    [01] 本地DNS解析器 → 192.168.1.1:53 (默认网关DNS)\n",
+      "    [02] 递归DNS服务器 → 208.67.222.222:53 (OpenDNS Recursive)\n",
+      "    [03] 根DNS服务器 → 198.41.0.4:53 (a.root-servers.net)\n",
+      "    [04] 顶级域(TLD)DNS服务器 → 192.5.5.241:53 (a.gtld-servers.net)\n",
+      "\n【合规性评价】\n",
+      "  • 状态码合规: ✅ 是\n",
+      "  • 安全响应头合规: ❌ 否\n",
+      "  • 内容编码(UTF-8)合规: ✅ 是\n",
+      "  • 核心HTML标签存在: ❌ 否\n",
+      "\n【性能评价】\n",
+      "  • 连接建立耗时: 123.456789ms\n",
+      "  • 总请求耗时: 2s\n",
+      "  • 内容下载速度: 512.00 KB/s\n",
+      "  • 性能等级: Slow\n",
+      "\n【最终结论】\n",
+      "  ✅ 网站合规且性能正常，可正常访问\n",
+      "=====================================\n\n",
+  };
+  std::vector<std::string> rows;
+  write_report(report, [&rows](std::string_view row) { rows.emplace_back(row); });
+  EXPECT_EQ(rows, expected);
+  EXPECT_EQ(messages, (std::vector<std::string>{"INFO " + kStartLine,
+                                                "WARN " + kMissingPrefix + "X-Content-Type-Options"}));
+
+  // The JSON document shows the same servers and the same measurements.
+  const nlohmann::json document = nlohmann::json::parse(json_report(report));
+  EXPECT_EQ(document["url"], "https://user:***@example.com/b");
+  EXPECT_EQ(document["checked_at"], "2025-03-07T09:05:01+00:00");
+  EXPECT_EQ(document["dns"]["local_servers"], nlohmann::json::parse(R"([
+      {"address": "192.168.1.1", "port": 53, "name": "默认网关DNS", "role": "本地DNS解析器"},
+      {"address": "192.168.0.1", "port": 53, "name": "备选网关DNS", "role": "本地DNS解析器"}])"));
+  EXPECT_EQ(document["dns"]["recursive_servers"], nlohmann::json::parse(R"([
+      {"address": "8.8.8.8", "port": 53, "name": "Google Public DNS", "role": "递归DNS服务器"},
+      {"address": "1.1.1.1", "port": 53, "name": "Cloudflare DNS", "role": "递归DNS服务器"}])"));
+  EXPECT_EQ(document["dns"]["query_path"][1], nlohmann::json::parse(R"(
+      {"address": "208.67.222.222", "port": 53, "name": "OpenDNS Recursive", "role": "递归DNS服务器"})"));
+  EXPECT_EQ(document["page"]["content_size"], 1'048'576);
+  EXPECT_EQ(document["http"]["connect_time_ms"], 123.456789);
+  EXPECT_EQ(document["performance"], nlohmann::json::parse(R"(
+      {"total_time_ms": 2000, "download_speed_kbps": 512, "grade": "Slow"})"));
+  EXPECT_EQ(document["compliance"]["missing_security_headers"],
+            nlohmann::json::array({"X-Content-Type-Options"}));
+}
+
+TEST_F(Evaluation, TheJsonDocumentGivesTheReasonPhraseOfAStatusOrNull) {
+  struct Case {
+    std::uint16_t status;
+    nlohmann::json reason;
+  };
+  const Case cases[] = {
+      {200, "OK"},
+      {404, "Not Found"},
+      {503, "Service Unavailable"},
+      {299, nullptr},  // no phrase between the known codes
+      {509, nullptr},
+      {599, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.status);
+    auto [report, messages] = evaluate(page({.status = c.status}));
+    const nlohmann::json document = nlohmann::json::parse(json_report(report));
+    EXPECT_EQ(document["http"]["status"], c.status);
+    EXPECT_EQ(document["http"]["reason"], c.reason);
+  }
 }
 
 TEST_F(Evaluation, UrlShowsAPasswordAsStars) {
@@ -206,7 +324,7 @@ TEST_F(Evaluation, VerdictIgnoresHeadersAndTagsButNotGradeOrAddresses) {
 }
 
 TEST_F(Evaluation, CheckTimeComesFromTheSystemClockByDefault) {
-  url::Url url = parse_url("https://example.com/");
+  url::Url url = parsed_url("https://example.com/");
   std::string before = format_check_time(std::chrono::system_clock::now());
   testing_support::CapturedFd stderr_capture(2);
   WebsiteReport report = generate_report(url, page(), one_address());
@@ -225,6 +343,80 @@ TEST(CheckTime, IsLocalTimeWithZeroPaddedFields) {
   EXPECT_EQ(format_check_time(std::chrono::system_clock::from_time_t(0)), "1970-01-01 00:00:00");
   testing_support::use_time_zone("UTC-8");  // eight hours east of UTC
   EXPECT_EQ(format_check_time(fixed_now()), "2025-03-07 17:05:01");
+  testing_support::use_time_zone("UTC");
+}
+
+// One instant in one time zone and its RFC 3339 text, as
+// `TZ=<zone> date -d @<seconds> +%Y-%m-%dT%H:%M:%S%:z` prints it.
+struct Rfc3339Case {
+  const char* what;
+  const char* zone;          // a zone of the time zone database
+  const char* windows_zone;  // the same zone in the TZ form of the Windows C library
+  std::int64_t utc_milliseconds;
+  const char* text;
+};
+
+void expect_rfc3339(const Rfc3339Case& c, const char* zone) {
+  SCOPED_TRACE(::testing::Message() << c.what << " (TZ=" << zone << ")");
+  testing_support::use_time_zone(zone);
+  const std::chrono::system_clock::time_point when{std::chrono::milliseconds(c.utc_milliseconds)};
+  EXPECT_EQ(format_rfc3339(when), c.text);
+}
+
+TEST(Rfc3339, GivesTheLocalTimeAndTheOffsetInForceToTheMinute) {
+  // St. John's changes on the US dates, at 02:00 local time, which the
+  // Windows C library's daylight-saving rules follow too.
+  const Rfc3339Case cases[] = {
+      {"UTC", "UTC", "UTC0", 1741338301'000, "2025-03-07T09:05:01+00:00"},
+      {"a fraction of a second is dropped", "UTC", "UTC0", 1741338301'999,
+       "2025-03-07T09:05:01+00:00"},
+      {"half an hour east", "Asia/Kolkata", "IST-5:30", 1741338301'000, "2025-03-07T14:35:01+05:30"},
+      {"the epoch, east of UTC", "Asia/Kolkata", "IST-5:30", 0, "1970-01-01T05:30:00+05:30"},
+      {"the offset reaches the next year", "Asia/Kolkata", "IST-5:30", 1767205800'000,
+       "2026-01-01T00:00:00+05:30"},
+      {"half an hour west: the offset goes back a year", "America/St_Johns", "NST3:30NDT",
+       1735702199'000, "2024-12-31T23:59:59-03:30"},
+      {"the last second of standard time", "America/St_Johns", "NST3:30NDT", 1741498199'000,
+       "2025-03-09T01:59:59-03:30"},
+      {"the first second of daylight time", "America/St_Johns", "NST3:30NDT", 1741498200'000,
+       "2025-03-09T03:00:00-02:30"},
+      {"the last second of daylight time", "America/St_Johns", "NST3:30NDT", 1762057799'000,
+       "2025-11-02T01:59:59-02:30"},
+      {"the hour again, in standard time", "America/St_Johns", "NST3:30NDT", 1762057800'000,
+       "2025-11-02T01:00:00-03:30"},
+  };
+  for (const Rfc3339Case& c : cases) {
+    expect_rfc3339(c, testing_support::time_zones_by_name() ? c.zone : c.windows_zone);
+  }
+  testing_support::use_time_zone("UTC");
+}
+
+TEST(Rfc3339, FollowsDaylightSavingOfHalfAnHourAndOffsetsOfQuarterHours) {
+  if (!testing_support::time_zones_by_name()) {
+    GTEST_SKIP() << "the Windows C library takes daylight-saving changes on the US dates only, "
+                    "so the southern zones' changes cannot be chosen for the process";
+  }
+  const Rfc3339Case cases[] = {
+      {"Lord Howe: the last second of daylight time", "Australia/Lord_Howe", nullptr,
+       1743865199'000, "2025-04-06T01:59:59+11:00"},
+      {"Lord Howe: half an hour back", "Australia/Lord_Howe", nullptr, 1743865200'000,
+       "2025-04-06T01:30:00+10:30"},
+      {"Lord Howe: the last second of standard time", "Australia/Lord_Howe", nullptr,
+       1759591799'000, "2025-10-05T01:59:59+10:30"},
+      {"Lord Howe: half an hour forward", "Australia/Lord_Howe", nullptr, 1759591800'000,
+       "2025-10-05T02:30:00+11:00"},
+      {"Chatham: the last second of daylight time", "Pacific/Chatham", nullptr, 1743861599'000,
+       "2025-04-06T03:44:59+13:45"},
+      {"Chatham: an hour back", "Pacific/Chatham", nullptr, 1743861600'000,
+       "2025-04-06T02:45:00+12:45"},
+      {"Chatham: the last second of standard time", "Pacific/Chatham", nullptr, 1758981599'000,
+       "2025-09-28T02:44:59+12:45"},
+      {"Chatham: an hour forward", "Pacific/Chatham", nullptr, 1758981600'000,
+       "2025-09-28T03:45:00+13:45"},
+      {"Chatham: the offset reaches a leap day", "Pacific/Chatham", nullptr, 1709115300'000,
+       "2024-02-29T00:00:00+13:45"},
+  };
+  for (const Rfc3339Case& c : cases) expect_rfc3339(c, c.zone);
   testing_support::use_time_zone("UTC");
 }
 

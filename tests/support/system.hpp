@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tarlix::testing_support {
 
@@ -41,6 +42,12 @@ void unset_environment_variable(const std::string& name);
 /// text such as "UTC" or "CST-8" (eight hours east of UTC), kept in TZ;
 /// nullopt removes TZ, for the system's own time zone.
 void use_time_zone(const std::optional<std::string>& zone);
+
+/// True where TZ can name a zone of the time zone database ("Asia/Kolkata");
+/// false on Windows, whose C library reads TZ only as a zone name, its
+/// offset and a daylight-saving name whose changes follow the US rules
+/// ("NST3:30NDT"), so that a zone with other rules cannot be chosen.
+bool time_zones_by_name();
 
 // --- Descriptors of the C library ------------------------------------------
 
@@ -185,5 +192,15 @@ void close_socket(SocketHandle socket);
 /// The 16 bytes of the IPv6 address `text`, as the system's own parser
 /// (inet_pton) reads them; nullopt when it refuses the text.
 std::optional<std::array<std::uint8_t, 16>> system_ipv6_bytes(const char* text);
+
+/// The socket address record that the system's getaddrinfo makes for the
+/// numeric address `text` and `port` (a sockaddr_in or a sockaddr_in6, as
+/// many bytes as it gives); empty when the system refuses the text.
+std::vector<unsigned char> system_socket_address(const char* text, std::uint16_t port);
+
+/// A zeroed record of the size of the system's storage for any socket
+/// address (sockaddr_storage), of the family AF_UNIX, which holds no IP
+/// address.
+std::vector<unsigned char> unix_socket_address();
 
 }  // namespace tarlix::testing_support

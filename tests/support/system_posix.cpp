@@ -38,6 +38,8 @@ void use_time_zone(const std::optional<std::string>& zone) {
   ::tzset();
 }
 
+bool time_zones_by_name() { return true; }
+
 int duplicate_descriptor(int fd) { return ::dup(fd); }
 
 void replace_descriptor(int fd, int source) { ::dup2(source, fd); }
@@ -93,6 +95,26 @@ std::optional<std::array<std::uint8_t, 16>> system_ipv6_bytes(const char* text) 
   std::array<std::uint8_t, 16> bytes{};
   if (::inet_pton(AF_INET6, text, bytes.data()) != 1) return std::nullopt;
   return bytes;
+}
+
+std::vector<unsigned char> system_socket_address(const char* text, std::uint16_t port) {
+  addrinfo hints{};
+  hints.ai_flags = AI_NUMERICHOST | AI_NUMERICSERV;
+  hints.ai_socktype = SOCK_STREAM;
+  addrinfo* found = nullptr;
+  const std::string service = std::to_string(port);
+  if (::getaddrinfo(text, service.c_str(), &hints, &found) != 0 || found == nullptr) return {};
+  const auto* bytes = reinterpret_cast<const unsigned char*>(found->ai_addr);
+  std::vector<unsigned char> record(bytes, bytes + found->ai_addrlen);
+  freeaddrinfo(found);
+  return record;
+}
+
+std::vector<unsigned char> unix_socket_address() {
+  sockaddr_storage storage{};
+  storage.ss_family = AF_UNIX;
+  const auto* bytes = reinterpret_cast<const unsigned char*>(&storage);
+  return {bytes, bytes + sizeof storage};
 }
 
 namespace {

@@ -63,6 +63,8 @@ void use_time_zone(const std::optional<std::string>& zone) {
   _tzset();
 }
 
+bool time_zones_by_name() { return false; }
+
 int duplicate_descriptor(int fd) { return _dup(fd); }
 
 void replace_descriptor(int fd, int source) { _dup2(source, fd); }
@@ -160,6 +162,27 @@ SocketHandle bound_socket(int type, std::uint16_t& port, Loopback family) {
 }
 
 }  // namespace
+
+std::vector<unsigned char> system_socket_address(const char* text, std::uint16_t port) {
+  if (!start_sockets()) return {};
+  addrinfo hints{};
+  hints.ai_flags = AI_NUMERICHOST | AI_NUMERICSERV;
+  hints.ai_socktype = SOCK_STREAM;
+  addrinfo* found = nullptr;
+  const std::string service = std::to_string(port);
+  if (getaddrinfo(text, service.c_str(), &hints, &found) != 0 || found == nullptr) return {};
+  const auto* bytes = reinterpret_cast<const unsigned char*>(found->ai_addr);
+  std::vector<unsigned char> record(bytes, bytes + found->ai_addrlen);
+  freeaddrinfo(found);
+  return record;
+}
+
+std::vector<unsigned char> unix_socket_address() {
+  sockaddr_storage storage{};
+  storage.ss_family = AF_UNIX;
+  const auto* bytes = reinterpret_cast<const unsigned char*>(&storage);
+  return {bytes, bytes + sizeof storage};
+}
 
 SocketHandle listen_on_loopback(std::uint16_t& port) {
   port = 0;

@@ -85,6 +85,7 @@ TEST_F(TargetTest, ValidateUrlRefusesWithTheExactMessageAndCause) {
       {"http://[::1/", prefix + "http://[::1/", "invalid IPv6 address"},
       {"http://[::1]x/", prefix + "http://[::1]x/", "invalid IPv6 address"},
       {"http://[g::1]/", prefix + "http://[g::1]/", "invalid IPv6 address"},
+      {"sc://a b/", prefix + "sc://a b/", "invalid host character"},
       {"ftp://example.com/", "仅支持http/https协议！当前URL协议：ftp", std::nullopt},
       {"FILE:///etc/passwd", "仅支持http/https协议！当前URL协议：file", std::nullopt},
       {"mailto:someone@example.com", "仅支持http/https协议！当前URL协议：mailto", std::nullopt},

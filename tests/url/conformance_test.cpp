@@ -3,9 +3,7 @@
 // conversions of toascii.json and IdnaTestV2.json. No case is set aside.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <iostream>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "support/read_file.hpp"
 #include "url/url.hpp"
 
 namespace tarlix::url {
@@ -50,9 +49,8 @@ std::string replace_lone_surrogates(std::string_view text) {
 }
 
 json load(const std::string& name) {
-  std::ifstream file(std::string(TARLIX_TEST_DATA_DIR) + "/url/" + name, std::ios::binary);
-  const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  return json::parse(replace_lone_surrogates(text));
+  return json::parse(replace_lone_surrogates(
+      testing_support::read_file(std::string(TARLIX_TEST_DATA_DIR) + "/url/" + name)));
 }
 
 // The string member `key` of `object`, or "" when it is absent or not a string.

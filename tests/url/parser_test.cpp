@@ -1,5 +1,7 @@
-// The parser's public interface: failure kinds and their texts, the
-// components of parsed URLs, resolution against a base, and input limits.
+// The parser's public interface: failure kinds, the components of parsed
+// URLs, resolution against a base, and input limits. The text of each failure
+// is checked where a user meets it: in the refusal of the URL argument and in
+// the reason a redirect is not followed.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -15,22 +17,6 @@
 
 namespace tarlix::url {
 namespace {
-
-TEST(UrlDescribe, GivesTheFixedTextOfEachFailure) {
-  const std::pair<ParseError, std::string_view> table[] = {
-      {ParseError::RelativeUrlWithoutBase, "relative URL without a base"},
-      {ParseError::RelativeUrlWithOpaqueBase, "relative URL with a cannot-be-a-base base"},
-      {ParseError::EmptyHost, "empty host"},
-      {ParseError::InvalidDomainCharacter, "invalid domain character"},
-      {ParseError::InvalidHostCharacter, "invalid host character"},
-      {ParseError::InvalidInternationalDomainName, "invalid international domain name"},
-      {ParseError::InvalidPort, "invalid port number"},
-      {ParseError::InvalidIpv4Address, "invalid IPv4 address"},
-      {ParseError::InvalidIpv6Address, "invalid IPv6 address"},
-      {ParseError::InputTooLong, "URLs more than 4 GB are not supported"},
-  };
-  for (const auto& [error, text] : table) EXPECT_EQ(describe(error), text);
-}
 
 struct FailureCase {
   std::string_view input;

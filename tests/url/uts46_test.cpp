@@ -5,7 +5,6 @@
 // checked here.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <iostream>
 #include <set>
 #include <sstream>
@@ -13,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "support/read_file.hpp"
 #include "support/utf8_text.hpp"
 #include "url/idna.hpp"
 #include "url/unicode_data.hpp"
@@ -23,10 +23,7 @@ namespace {
 using testing_support::utf8;
 
 std::string read_test_file() {
-  std::ifstream file(std::string(TARLIX_TEST_DATA_DIR) + "/url/IdnaTestV2.txt", std::ios::binary);
-  std::ostringstream text;
-  text << file.rdbuf();
-  return text.str();
+  return testing_support::read_file(std::string(TARLIX_TEST_DATA_DIR) + "/url/IdnaTestV2.txt");
 }
 
 std::string trim(std::string_view text) {
