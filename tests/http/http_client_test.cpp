@@ -146,7 +146,7 @@ TEST_F(HttpClientTest, AProxyThatCannotBeReachedGivesWayToTheNextOfTheList) {
     scripted.answers["http://a.test/"] = {200, {}, ""};
     HttpClient client(std::move(transport),
                       ProxyRouter({}, {false, "http://pac.test/"}, std::move(resolver)), {});
-    auto response = client.send(Method::Head, parse("http://a.test/"));
+    auto response = client.send(Method::Head, parsed_url("http://a.test/"));
     EXPECT_EQ(response.ok(), c.ok) << c.what;
     std::vector<std::string> tried;
     for (const Sent& sent : scripted.sent) tried.push_back(sent.proxy);

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "support/log_capture.hpp"
+#include "support/parsed_url.hpp"
 #include "scripted_resolver.hpp"
 
 namespace tarlix::http {
@@ -18,14 +19,9 @@ namespace {
 
 using platform::AutoProxyAnswer;
 using platform::AutoProxyMethod;
+using testing_support::parsed_url;
 using std::chrono::milliseconds;
 using std::chrono::steady_clock;
-
-url::Url parse(const std::string& text) {
-  auto parsed = url::parse(text);
-  EXPECT_TRUE(parsed.ok()) << text;
-  return std::move(parsed).value();
-}
 
 AutoProxyAnswer proxies(const char* list) { return {false, list, ""}; }
 
@@ -62,11 +58,11 @@ TEST_F(ProxyRouteTest, TheScriptsAnswerIsTriedInOrderAndKeptForTheRun) {
   ProxyRouter router = make_router({}, kScriptOnly,
                                    {{AutoProxyMethod::Script, proxies("PROXY a:1; DIRECT")}});
   for (int request = 0; request < 2; ++request) {
-    ProxyRoute route = router.route(parse("http://site.test/"), far());
+    ProxyRoute route = router.route(parsed_url("http://site.test/"), far());
     EXPECT_EQ(route.source, ProxySource::Script);
     EXPECT_EQ(route.proxies, (std::vector<std::string>{"a:1", ""}));
   }
-  router.route(parse("http://other.test/"), far());
+  router.route(parsed_url("http://other.test/"), far());
   ASSERT_EQ(asked_.size(), 2u);  // once per URL
   EXPECT_EQ(asked_[0].url, "http://site.test/");
   EXPECT_EQ(asked_[0].method, AutoProxyMethod::Script);
@@ -77,7 +73,7 @@ TEST_F(ProxyRouteTest, DetectionComesFirstAndItsFailureLeavesTheScript) {
   ProxyRouter detected = make_router({}, kBoth,
                                      {{AutoProxyMethod::Detection, proxies("d:1")},
                                       {AutoProxyMethod::Script, proxies("s:1")}});
-  ProxyRoute route = detected.route(parse("http://site.test/"), far());
+  ProxyRoute route = detected.route(parsed_url("http://site.test/"), far());
   EXPECT_EQ(route.source, ProxySource::Detection);
   EXPECT_EQ(route.proxies, (std::vector<std::string>{"d:1"}));
 
@@ -85,8 +81,8 @@ TEST_F(ProxyRouteTest, DetectionComesFirstAndItsFailureLeavesTheScript) {
   ProxyRouter scripted = make_router({}, kBoth, {{AutoProxyMethod::Script, proxies("s:1")}});
   std::vector<testing_support::LogLine> lines;
   lines = testing_support::capture_log([&] {
-    route = scripted.route(parse("http://site.test/"), far());
-    scripted.route(parse("http://other.test/"), far());
+    route = scripted.route(parsed_url("http://site.test/"), far());
+    scripted.route(parsed_url("http://other.test/"), far());
   });
   EXPECT_EQ(route.source, ProxySource::Script);
   EXPECT_EQ(route.proxies, (std::vector<std::string>{"s:1"}));
@@ -125,7 +121,7 @@ TEST_F(ProxyRouteTest, WithoutAnAnswerTheRunFallsBackOnceWithOneWarning) {
     std::vector<ProxyRoute> routes;
     auto lines = testing_support::capture_log([&] {
       for (const char* target : {"http://site.test/", "http://site.test/", "https://b.test/"}) {
-        routes.push_back(router.route(parse(target), far()));
+        routes.push_back(router.route(parsed_url(target), far()));
       }
     });
     for (const ProxyRoute& route : routes) {
@@ -145,7 +141,7 @@ TEST_F(ProxyRouteTest, TheEnvironmentAndItsExceptionsWinOverTheConfiguration) {
   environment.from_environment = true;
   ProxyRouter by_environment =
       make_router(environment, kBoth, {{AutoProxyMethod::Script, proxies("s:1")}});
-  ProxyRoute route = by_environment.route(parse("http://site.test/"), far());
+  ProxyRoute route = by_environment.route(parsed_url("http://site.test/"), far());
   EXPECT_EQ(route.source, ProxySource::Environment);
   EXPECT_EQ(route.proxies, (std::vector<std::string>{"env:3128"}));
 
@@ -153,7 +149,7 @@ TEST_F(ProxyRouteTest, TheEnvironmentAndItsExceptionsWinOverTheConfiguration) {
   exempt.no_proxy = parse_no_proxy(".internal.test");
   ProxyRouter with_exceptions =
       make_router(exempt, kScriptOnly, {{AutoProxyMethod::Script, proxies("s:1")}});
-  route = with_exceptions.route(parse("http://www.internal.test/"), far());
+  route = with_exceptions.route(parsed_url("http://www.internal.test/"), far());
   EXPECT_EQ(route.source, ProxySource::None);
   EXPECT_EQ(route.proxies, (std::vector<std::string>{""}));
   EXPECT_TRUE(asked_.empty());
@@ -163,9 +159,9 @@ TEST_F(ProxyRouteTest, TheResolverGetsTheEarlierOfTheRequestsDeadlineAndTheScrip
   ProxyRouter router = make_router({}, kScriptOnly,
                                    {{AutoProxyMethod::Script, proxies("s:1")}}, milliseconds(500));
   const Deadline soon = steady_clock::now() + milliseconds(100);
-  router.route(parse("http://a.test/"), soon);
+  router.route(parsed_url("http://a.test/"), soon);
   const auto before = steady_clock::now();
-  router.route(parse("http://b.test/"), far());
+  router.route(parsed_url("http://b.test/"), far());
   ASSERT_EQ(asked_.size(), 2u);
   EXPECT_EQ(asked_[0].deadline, soon);
   EXPECT_GE(asked_[1].deadline, before + milliseconds(500));
