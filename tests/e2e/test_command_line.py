@@ -23,8 +23,11 @@ class CommandLineTest(harness.TarlixTestCase):
         for run in (plain, marked):
             self.assertSucceeded(run)
         self.assertEqual(plain.messages[:3], marked.messages[:3])
+        # Durations, clock times and the performance level that follows
+        # from them differ between two runs on a busy machine.
         strip_times = lambda text: re.sub(
-            r"\d[\d.]* ?(ns|µs|ms|s|KB/s)|\d{4}-\d\d-\d\d \d\d:\d\d:\d\d", "T", text)
+            r"\d[\d.]* ?(ns|µs|ms|s|KB/s)|\d{4}-\d\d-\d\d \d\d:\d\d:\d\d"
+            r"|\b(Excellent|Normal|Slow)\b", "T", text)
         self.assertEqual(strip_times(plain.stdout), strip_times(marked.stdout))
 
     def test_help_and_version_write_no_log_line(self):
