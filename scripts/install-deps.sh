@@ -7,7 +7,8 @@
 # what the end-to-end tests need on the Linux side (Python, OpenSSL, nghttpx
 # for an HTTP/2 server, and for the DNS tests dnslib and iproute2, which give
 # a private network its servers and addresses). The Linux tests also set the
-# clock of a run with faketime.
+# clock of a run with faketime; the benchmark scripts in bench/ read a run's
+# peak memory and CPU time with GNU time.
 set -euo pipefail
 
 linux_packages=(
@@ -16,7 +17,7 @@ linux_packages=(
   libgtest-dev libbenchmark-dev nlohmann-json3-dev
   python3 python3-jsonschema python3-dnslib iproute2 openssl curl
   man-db dpkg-dev file
-  nghttp2-proxy python3-h2 faketime
+  nghttp2-proxy python3-h2 faketime time
 )
 
 case ${1:-linux} in
