@@ -15,7 +15,7 @@ std::string format_v4(const std::uint8_t* b) {
 std::string format_v6(const std::array<std::uint8_t, 16>& b) {
   // ::ffff:a.b.c.d is the only form with an embedded IPv4 address.
   bool mapped = b[10] == 0xff && b[11] == 0xff;
-  for (int i = 0; i < 10 && mapped; ++i) mapped = b[i] == 0;
+  for (std::size_t i = 0; i < 10 && mapped; ++i) mapped = b[i] == 0;
   if (mapped) return "::ffff:" + format_v4(&b[12]);
 
   text::Ipv6Groups groups{};

@@ -6,6 +6,7 @@
 // A new match attempt starts at every position where the pattern's literal
 // prefix (if any) begins; while no attempt is alive, the search jumps to the
 // prefix's next occurrence with a plain substring search.
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -18,6 +19,12 @@ namespace {
 using detail::Inst;
 using detail::Op;
 using detail::Program;
+
+// The instruction `offset` away from `pc`. Offsets may be negative (a loop
+// jumps back); the compiler keeps every target inside the program.
+std::uint32_t jump_target(std::uint32_t pc, std::int32_t offset) {
+  return static_cast<std::uint32_t>(static_cast<std::int64_t>(pc) + offset);
+}
 
 class Search {
  public:
@@ -42,7 +49,7 @@ class Search {
       for (const std::uint32_t pc : current_) {
         const Inst& inst = program_.code[pc];
         const bool consumed = inst.op == Op::Char ? unit.value == static_cast<char32_t>(inst.arg)
-                                                  : program_.classes[inst.arg].contains(unit.value);
+                                                  : program_.classes[static_cast<std::size_t>(inst.arg)].contains(unit.value);
         if (consumed && follow(next_, pc + 1, false, at_end)) return true;
       }
       std::swap(current_, next_);
@@ -81,10 +88,10 @@ class Search {
         case Op::Char:
         case Op::Class: list.push_back(pc); break;
         case Op::Split:
-          pending_.push_back(pc + inst.alt);
-          pending_.push_back(pc + inst.arg);
+          pending_.push_back(jump_target(pc, inst.alt));
+          pending_.push_back(jump_target(pc, inst.arg));
           break;
-        case Op::Jump: pending_.push_back(pc + inst.arg); break;
+        case Op::Jump: pending_.push_back(jump_target(pc, inst.arg)); break;
         case Op::AssertStart:
           if (at_start) pending_.push_back(pc + 1);
           break;

@@ -18,7 +18,10 @@ JoiningType joining_type(char32_t cp) { return properties(cp).joining_type; }
 // The joining type of the first code point that is not transparent when
 // stepping from `at` by `step` (+1 or -1); NonJoining at either end.
 JoiningType next_joining_type(std::u32string_view label, std::size_t at, int step) {
-  for (std::size_t i = at + step; i < label.size(); i += step) {  // wraps past 0 to a huge value
+  // In unsigned arithmetic a step of -1 adds SIZE_MAX, which subtracts 1;
+  // stepping back past 0 wraps to a huge value, which ends the loop.
+  const auto stride = static_cast<std::size_t>(step);
+  for (std::size_t i = at + stride; i < label.size(); i += stride) {
     const JoiningType type = joining_type(label[i]);
     if (type != JoiningType::Transparent) return type;
   }

@@ -14,8 +14,8 @@ constexpr std::uint8_t bits(EncodeSet set) { return static_cast<std::uint8_t>(se
 constexpr std::array<std::uint8_t, 256> kSets = [] {
   std::array<std::uint8_t, 256> table{};
   constexpr std::uint8_t all = 0x3F;
-  for (int c = 0; c < 0x20; ++c) table[c] = all;
-  for (int c = 0x7F; c < 0x100; ++c) table[c] = all;
+  for (std::size_t c = 0; c < 0x20; ++c) table[c] = all;
+  for (std::size_t c = 0x7F; c < 0x100; ++c) table[c] = all;
   const auto add = [&table](std::string_view chars, std::uint8_t sets) {
     for (char c : chars) table[static_cast<unsigned char>(c)] |= sets;
   };

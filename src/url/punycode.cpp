@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <span>
@@ -146,7 +147,7 @@ struct ScanningCounter {
 
   std::uint32_t count(std::size_t from, std::size_t to, std::uint32_t n) const {
     std::uint32_t below = 0;
-    for (std::size_t at = from; at < to; ++at) below += input[at] < n ? 1 : 0;
+    for (std::size_t at = from; at < to; ++at) below += input[at] < n ? 1u : 0u;
     return below;
   }
   void handled(std::size_t) const {}
@@ -292,7 +293,7 @@ bool punycode_encode(std::u32string_view input, std::string& out) {
       order[j] = at;
     }
   } else {
-    std::stable_sort(order.begin(), order.begin() + extended, by_code_point);
+    std::stable_sort(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(extended), by_code_point);
   }
   const std::span<const std::uint32_t> sorted = order.first(extended);
   if (input.size() <= kShortLabel) return encode_extended(input, sorted, ScanningCounter{input}, out);

@@ -47,7 +47,7 @@ TEST(ErrorTest, CopiesShareNothingVisible) {
 }
 
 struct Port final : ErrorDetail {
-  explicit Port(int number) : number(number) {}
+  explicit Port(int value) : number(value) {}
   int number;
 };
 struct Address final : ErrorDetail {};

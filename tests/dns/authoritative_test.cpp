@@ -97,7 +97,7 @@ TEST_P(AuthoritativeServers, ListTheTldRowsThenTheNsEntryAndLogEachRow) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Hosts, AuthoritativeServers, ::testing::ValuesIn(kHostCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& case_info) { return std::string(case_info.param.name); });
 
 class QueryPath : public ::testing::Test {
  protected:

@@ -176,7 +176,7 @@ INSTANTIATE_TEST_SUITE_P(
                       NodeNameCase{"Ipv6Literal", "[2001:db8::1]", "2001:db8::1"},
                       NodeNameCase{"TrailingDot", "example.com.", "example.com."},
                       NodeNameCase{"LoneBracket", "[", "["}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& case_info) { return std::string(case_info.param.name); });
 
 TEST_F(ResolveDns, TheStageTimeIncludesTheLookup) {
   constexpr auto kLookupTime = std::chrono::milliseconds(20);

@@ -149,9 +149,9 @@ TEST(EncodingIndexes, Gb18030DecodesEveryFourBytePointer) {
     // Find the first pointer that decodes wrong, one at a time.
     for (std::size_t at = 0; at < input.size(); at += 4) {
       const std::string bytes = input.substr(at, 4);
+      const auto byte = [&bytes](std::size_t i) -> std::uint32_t { return static_cast<unsigned char>(bytes[i]); };
       const std::uint32_t pointer =
-          ((((bytes[0] & 0xFFu) - 0x81) * 10 + (bytes[1] - 0x30u)) * 126 + ((bytes[2] & 0xFFu) - 0x81)) * 10 +
-          (bytes[3] - 0x30u);
+          (((byte(0) - 0x81) * 10 + (byte(1) - 0x30)) * 126 + (byte(2) - 0x81)) * 10 + (byte(3) - 0x30);
       const char32_t code_point = ranges_code_point(ranges, pointer);
       const std::string one = code_point != 0 ? utf8(code_point) : std::string(kReplacement);
       ASSERT_EQ(hex(decode(bytes, Encoding::Gb18030)), hex(one)) << "pointer " << pointer;

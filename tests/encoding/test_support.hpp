@@ -30,7 +30,8 @@ using testing_support::utf8;
 inline std::string hex(std::string_view bytes) {
   static constexpr char kDigits[] = "0123456789ABCDEF";
   std::string out;
-  for (unsigned char b : bytes) {
+  for (const char c : bytes) {
+    const auto b = static_cast<unsigned char>(c);
     if (!out.empty()) out += ' ';
     out += kDigits[b >> 4];
     out += kDigits[b & 0xF];

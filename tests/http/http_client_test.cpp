@@ -2,6 +2,8 @@
 // limit, the proxy of each hop and the two time limits.
 #include "http/http_client.hpp"
 
+#include <cstdint>
+#include <initializer_list>
 #include <map>
 #include <vector>
 
@@ -52,7 +54,7 @@ TEST_F(HttpClientTest, FollowsFourRedirectsKeepingTheMethod) {
 }
 
 TEST_F(HttpClientTest, EveryRedirectStatusIsFollowed) {
-  for (std::uint16_t status : {301, 302, 303, 307, 308}) {
+  for (std::uint16_t status : std::initializer_list<std::uint16_t>{301, 302, 303, 307, 308}) {
     HttpClient client = make_client();
     script_chain(1, status);
     auto response = client.send(Method::Head, parsed_url("http://a.test/0"));

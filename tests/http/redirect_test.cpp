@@ -1,5 +1,8 @@
 #include "http/redirect.hpp"
 
+#include <cstdint>
+#include <initializer_list>
+
 #include <gtest/gtest.h>
 
 #include "support/parsed_url.hpp"
@@ -17,8 +20,10 @@ HeaderMap location(const char* value) {
 }
 
 TEST(IsRedirectStatus, OnlyTheFiveFollowedStatuses) {
-  for (std::uint16_t code : {301, 302, 303, 307, 308}) EXPECT_TRUE(is_redirect_status(code));
-  for (std::uint16_t code : {200, 300, 304, 305, 306, 309, 399, 201}) {
+  for (std::uint16_t code : std::initializer_list<std::uint16_t>{301, 302, 303, 307, 308}) {
+    EXPECT_TRUE(is_redirect_status(code)) << code;
+  }
+  for (std::uint16_t code : std::initializer_list<std::uint16_t>{200, 300, 304, 305, 306, 309, 399, 201}) {
     EXPECT_FALSE(is_redirect_status(code)) << code;
   }
 }

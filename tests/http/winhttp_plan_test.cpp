@@ -143,7 +143,7 @@ TEST(PhaseTimings, SplitsTheExchangeAtTheInstantsOfItsEvents) {
   const Instant t0{};
   auto at = [&](int ms) -> Instant { return t0 + std::chrono::milliseconds(ms); };
   auto ms = [](int n) -> std::optional<Duration> {
-    return Duration::from_nanos(static_cast<std::uint64_t>(n) * 1'000'000ULL);
+    return Duration::from_nanos(static_cast<std::uint64_t>(n) * 1'000'000u);
   };
   const std::optional<Duration> none;
 

@@ -215,8 +215,8 @@ TEST_P(NewFileTest, ADirectoryThatDoesNotExistFailsWithTheSystemsText) {
 
 INSTANTIATE_TEST_SUITE_P(Waiting, NewFileTest,
                          ::testing::Values(NewFile::Waiting::Unnamed, NewFile::Waiting::Temporary),
-                         [](const auto& info) {
-                           return info.param == NewFile::Waiting::Unnamed ? "Unnamed" : "Temporary";
+                         [](const auto& case_info) {
+                           return case_info.param == NewFile::Waiting::Unnamed ? "Unnamed" : "Temporary";
                          });
 
 TEST(NewFile, ATemporaryNameHasTheStemAndIsRemovedOncePublished) {

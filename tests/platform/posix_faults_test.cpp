@@ -77,8 +77,8 @@ TEST_P(FinishTest, AFailedCloseLeavesWhatTookTheNameMeanwhile) {
 
 INSTANTIATE_TEST_SUITE_P(Waiting, FinishTest,
                          ::testing::Values(NewFile::Waiting::Unnamed, NewFile::Waiting::Temporary),
-                         [](const auto& info) {
-                           return info.param == NewFile::Waiting::Unnamed ? "Unnamed" : "Temporary";
+                         [](const auto& case_info) {
+                           return case_info.param == NewFile::Waiting::Unnamed ? "Unnamed" : "Temporary";
                          });
 
 TEST_F(FaultTest, ATemporaryNameThatCannotBeRemovedTakesBackThePublishedOne) {

@@ -3,13 +3,16 @@
 // the log and the reason in the JSON document.
 #include "records/status_text.hpp"
 
+#include <cstdint>
+#include <initializer_list>
+
 #include <gtest/gtest.h>
 
 namespace tarlix {
 namespace {
 
 TEST(FormatStatus, CodesWithoutAPhraseGetTheUnknownText) {
-  for (std::uint16_t code : {0, 99, 103, 199, 209, 299, 306, 425, 509, 512, 599, 999}) {
+  for (std::uint16_t code : std::initializer_list<std::uint16_t>{0, 99, 103, 199, 209, 299, 306, 425, 509, 512, 599, 999}) {
     EXPECT_EQ(reason_phrase(code), std::nullopt) << code;
     EXPECT_EQ(format_status(code), std::to_string(code) + " <unknown status code>");
   }

@@ -4,8 +4,9 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
+#include <sstream>
 #include <string>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -19,7 +20,11 @@ inline std::string read_file(const std::filesystem::path& path) {
     ADD_FAILURE() << "cannot open " << path.string();
     return {};
   }
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  // Through rdbuf(): g++ sees a possible null pointer in the inlined
+  // istreambuf_iterator loop (-Wnull-dereference).
+  std::ostringstream content;
+  content << in.rdbuf();
+  return std::move(content).str();
 }
 
 }  // namespace tarlix::testing_support

@@ -21,7 +21,8 @@ using nlohmann::json;
 
 bool is_escape_of(std::string_view text, std::size_t at, unsigned low, unsigned high) {
   if (at + 6 > text.size() || text.substr(at, 2) != "\\u") return false;
-  const unsigned value = std::stoul(std::string(text.substr(at + 2, 4)), nullptr, 16);
+  // Four hex digits: the value fits.
+  const auto value = static_cast<unsigned>(std::stoul(std::string(text.substr(at + 2, 4)), nullptr, 16));
   return value >= low && value <= high;
 }
 
