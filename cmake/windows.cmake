@@ -41,7 +41,9 @@ function(tarlix_windows_test_dependencies)
   if(NOT EXISTS /usr/src/googletest/CMakeLists.txt)
     message(FATAL_ERROR "/usr/src/googletest is missing: run scripts/install-deps.sh windows")
   endif()
-  add_subdirectory(/usr/src/googletest ${PROJECT_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+  # SYSTEM: its headers, as our tests include them, are exempt from our
+  # warnings; its own targets never had them.
+  add_subdirectory(/usr/src/googletest ${PROJECT_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
 
   tarlix_host_headers(nlohmann)
   add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED GLOBAL)
