@@ -179,15 +179,17 @@ Result<bool> NewFile::publish(const std::string& path) {
     return system_error(static_cast<int>(code));
   }
   // FILE_RENAME_INFO ends in an array that holds the new name; the buffer
-  // has room for the name and a terminating NUL.
-  std::vector<unsigned char> buffer(sizeof(FILE_RENAME_INFO) + name.size() * sizeof(wchar_t));
-  auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+  // has room for the name and a terminating NUL. It is made of whole,
+  // zeroed FILE_RENAME_INFOs (at least one), so that it is aligned for one.
+  const std::size_t size = sizeof(FILE_RENAME_INFO) + name.size() * sizeof(wchar_t);
+  std::vector<FILE_RENAME_INFO> buffer(1 + (size - 1) / sizeof(FILE_RENAME_INFO));
+  FILE_RENAME_INFO* rename = buffer.data();
   rename->ReplaceIfExists = FALSE;
   rename->RootDirectory = nullptr;
   rename->FileNameLength = static_cast<DWORD>(name.size() * sizeof(wchar_t));
   std::copy(name.begin(), name.end(), rename->FileName);
-  if (const unsigned long code = set_information_(handle_, FileRenameInfo, rename,
-                                                  static_cast<unsigned long>(buffer.size()));
+  if (const unsigned long code =
+          set_information_(handle_, FileRenameInfo, rename, static_cast<unsigned long>(size));
       code != 0) {
     if (code == ERROR_ALREADY_EXISTS || code == ERROR_FILE_EXISTS) return false;
     return system_error(static_cast<int>(code));

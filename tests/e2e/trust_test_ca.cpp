@@ -9,8 +9,9 @@
 
 #include <cstdio>
 #include <iostream>
-#include <iterator>
+#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -23,7 +24,11 @@ int fail(const char* what) {
 }  // namespace
 
 int main() {
-  const std::string pem((std::istreambuf_iterator<char>(std::cin)), std::istreambuf_iterator<char>());
+  // Through rdbuf(): g++ sees a possible null pointer in the inlined
+  // istreambuf_iterator loop (-Wnull-dereference).
+  std::ostringstream input;
+  input << std::cin.rdbuf();
+  const std::string pem = std::move(input).str();
   DWORD size = 0;
   if (!CryptStringToBinaryA(pem.c_str(), static_cast<DWORD>(pem.size()), CRYPT_STRING_BASE64HEADER,
                             nullptr, &size, nullptr, nullptr)) {
