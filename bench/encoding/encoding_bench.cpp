@@ -48,7 +48,7 @@ std::string make_page(TextChar text_char) {
 const std::string& utf8_page() {
   // CJK Unified Ideographs U+4E00..U+9FA5, three bytes each.
   static const std::string page = make_page([](std::mt19937& random) {
-    const char32_t cp = 0x4E00 + random() % (0x9FA6 - 0x4E00);
+    const auto cp = static_cast<char32_t>(0x4E00 + random() % (0x9FA6 - 0x4E00));
     return std::string{static_cast<char>(0xE0 | (cp >> 12)), static_cast<char>(0x80 | ((cp >> 6) & 0x3F)),
                        static_cast<char>(0x80 | (cp & 0x3F))};
   });
@@ -68,7 +68,7 @@ const std::string& shift_jis_page() {
   // (40..7E, 80..FC) is assigned in kanji rows; hiragana trails 9F..F1.
   static const std::string page = make_page([](std::mt19937& random) {
     if (random() % 3 == 0) return std::string{'\x82', static_cast<char>(0x9F + random() % 0x53)};
-    unsigned trail = 0x40 + random() % 0xBC;
+    auto trail = static_cast<unsigned>(0x40 + random() % 0xBC);
     if (trail >= 0x7F) ++trail;
     return std::string{static_cast<char>(0x89 + random() % 0x0F), static_cast<char>(trail)};
   });
@@ -111,7 +111,7 @@ void BM_ValidateUtf8(benchmark::State& state) {
     for_each_chunk(state, page, [&](std::string_view chunk) { validator.update(chunk); });
     benchmark::DoNotOptimize(validator.finish());
   }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * page.size()));
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(page.size()));
 }
 BENCHMARK(BM_ValidateUtf8)->ArgName("chunk")->Arg(0)->Arg(kChunkSize)->Unit(benchmark::kMillisecond);
 
@@ -127,7 +127,7 @@ void stream_page(benchmark::State& state, const std::string& page, Encoding enco
   state.counters["utf8_bytes"] = static_cast<double>(totals.bytes);
   state.counters["copied"] = static_cast<double>(totals.copied);
   state.counters["pieces"] = static_cast<double>(totals.pieces);
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * page.size()));
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(page.size()));
 }
 
 void BM_StreamUtf8(benchmark::State& state) { stream_page(state, utf8_page(), Encoding::Utf8); }
@@ -161,7 +161,7 @@ void decode_to_string(benchmark::State& state, const std::string& page, Encoding
   }
   state.counters["copied"] = static_cast<double>(copied);
   state.counters["utf8_bytes"] = static_cast<double>(output);
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * page.size()));
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(page.size()));
 }
 
 void BM_DecodeToStringUtf8(benchmark::State& state) { decode_to_string(state, utf8_page(), Encoding::Utf8); }
