@@ -18,7 +18,7 @@
 #include "report/evaluation.hpp"
 #include "report/json_report.hpp"
 #include "report/report_printer.hpp"
-#include "target/target.hpp"
+#include "cli/target.hpp"
 #include "text/escape.hpp"
 #include "url/redact.hpp"
 #include "url/url.hpp"
@@ -70,7 +70,7 @@ class Failure {
 
 // Everything from the DNS stage to the printed report. Returns the exit
 // status; what the run held is released when this returns.
-int check_website(const url::Url& url, const target::CommandLine& command,
+int check_website(const url::Url& url, const cli::CommandLine& command,
                   std::optional<dns::ObservedServers> observed, const Stopwatch& run_timer,
                   const Failure& failure) {
   auto dns = dns::resolve_dns(std::string(*url.host()), std::move(observed));
@@ -123,11 +123,11 @@ int run(int argc, char** argv) {
 
   // Options come first, so that --help and --version write no log line.
   const std::vector<std::string> args = platform::command_line_arguments(argc, argv);
-  auto command = target::parse_command_line(args);
-  if (command && command.value().help) return print_and_exit(target::help_text());
-  if (command && command.value().version) return print_and_exit(target::version_text());
+  auto command = cli::parse_command_line(args);
+  if (command && command.value().help) return print_and_exit(cli::help_text());
+  if (command && command.value().version) return print_and_exit(cli::version_text());
 
-  Failure failure(command ? command.value().json : target::json_requested(args));
+  Failure failure(command ? command.value().json : cli::json_requested(args));
   // A standard stream left closed could be taken over by a file opened later.
   if (!console) return failure.at_startup("arguments", console.error());
   const bool verbose = command && command.value().verbose;
@@ -146,9 +146,9 @@ int run(int argc, char** argv) {
     }
   }
 
-  const std::string url_text = target::read_target_url(command.value());
+  const std::string url_text = cli::read_target_url(command.value());
   failure.set_url(url_text);
-  auto url = target::validate_url(url_text);
+  auto url = cli::validate_url(url_text);
   if (!url) return failure.at_startup("url", url.error());
   failure.set_url(url.value().href());
 
