@@ -424,11 +424,11 @@ std::string json_report(const WebsiteReport& report) {
 
 std::string json_failure(std::optional<std::string_view> url, std::string_view stage,
                          const Error& error) {
-  return json_failure(url, stage, error, platform::wall_clock_now());
+  return json_failure(url, stage, error, platform::wall_clock_now);
 }
 
 std::string json_failure(std::optional<std::string_view> url, std::string_view stage,
-                         const Error& error, std::chrono::system_clock::time_point check_time) {
+                         const Error& error, const WallClock& clock) {
   JsonWriter json;
   json.begin_object();
   json.key("ok").boolean(false);
@@ -450,7 +450,7 @@ std::string json_failure(std::optional<std::string_view> url, std::string_view s
   json.key("certificate");
   const RejectedCertificate* rejected = error.find_detail<RejectedCertificate>();
   if (rejected != nullptr && rejected->presented) {
-    write_certificate(json, *rejected->presented, days_remaining(*rejected->presented, check_time));
+    write_certificate(json, *rejected->presented, days_remaining(*rejected->presented, clock()));
   } else {
     json.null();
   }
