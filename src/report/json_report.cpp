@@ -414,8 +414,8 @@ std::string json_report(const WebsiteReport& report) {
   json.end_object();
 
   json.key("verdict").begin_object();
-  json.key("positive").boolean(report.verdict == kPositiveVerdict);
-  json.key("text").string(report.verdict);
+  json.key("positive").boolean(report.verdict == Verdict::Positive);
+  json.key("text").string(verdict_text(report.verdict));
   json.end_object();
 
   json.end_object();
