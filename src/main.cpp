@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/target.hpp"
 #include "common/duration.hpp"
 #include "common/error.hpp"
 #include "common/result.hpp"
@@ -19,7 +20,6 @@
 #include "report/evaluation.hpp"
 #include "report/json_report.hpp"
 #include "report/report_printer.hpp"
-#include "cli/target.hpp"
 #include "text/escape.hpp"
 #include "url/redact.hpp"
 #include "url/url.hpp"

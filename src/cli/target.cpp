@@ -3,8 +3,8 @@
 #include <string_view>
 #include <utility>
 
-#include "logging/log.hpp"
 #include "cli/url_dump.hpp"
+#include "logging/log.hpp"
 #include "text/escape.hpp"
 #include "url/redact.hpp"
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "common/result.hpp"
 #include "cli/command_line.hpp"
+#include "common/result.hpp"
 #include "url/url.hpp"
 
 namespace tarlix::cli {

@@ -9,11 +9,11 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/target.hpp"
 #include "common/error.hpp"
 #include "logging/log.hpp"
 #include "support/captured_fd.hpp"
 #include "support/system.hpp"
-#include "cli/target.hpp"
 
 namespace tarlix::cli {
 namespace {
