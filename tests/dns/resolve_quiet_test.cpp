@@ -29,7 +29,7 @@ TEST_F(WarningsOnly, CountsAndTimeAreKeptWhenInformationLinesAreFiltered) {
     return std::vector<IpAddress>{v4, v6, v4};
   };
   std::optional<Result<DnsResolution>> result;
-  auto log = capture_log([&] { result.emplace(resolve_dns("example.com", resolver)); });
+  auto log = capture_log([&] { result.emplace(resolve_dns("example.com", "example.com", resolver)); });
 
   ASSERT_TRUE(result->ok());
   const DnsResolution& dns = result->value();
@@ -47,7 +47,7 @@ TEST_F(WarningsOnly, TheEmptyAnswerWarningStillAppears) {
     return std::vector<IpAddress>{};
   };
   std::optional<Result<DnsResolution>> result;
-  auto log = capture_log([&] { result.emplace(resolve_dns("example.com", resolver)); });
+  auto log = capture_log([&] { result.emplace(resolve_dns("example.com", "example.com", resolver)); });
 
   ASSERT_TRUE(result->ok());
   EXPECT_EQ(log, (std::vector<LogLine>{{"WARN", "tarlix", "⚠️  DNS解析到0个IP地址！"}}));

@@ -1,0 +1,109 @@
+// The client as create() builds it on the system's transport, with an
+// environment and system proxy settings handed in rather than the process's
+// own: their proxies and exceptions decide where each request goes on the wire.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "http/http_client.hpp"
+#include "loopback_server.hpp"
+#include "support/parsed_url.hpp"
+#include "support/system.hpp"
+
+namespace tarlix::http {
+namespace {
+
+using testing_support::parsed_url;
+
+EnvLookup fake_env(std::map<std::string, std::string> variables) {
+  return [variables](const char* name) -> std::optional<std::string> {
+    auto found = variables.find(name);
+    if (found == variables.end()) return std::nullopt;
+    return found->second;
+  };
+}
+
+// A server that answers every request with an empty 200 and keeps each
+// request line.
+class RecordingServer {
+ public:
+  RecordingServer()
+      : server_([this](const std::string& request) {
+          std::lock_guard lock(mutex_);
+          lines_.push_back(request.substr(0, request.find("\r\n")));
+          return Reply("HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n");
+        }) {}
+
+  std::uint16_t port() const { return server_.port(); }
+  std::string address() const { return "127.0.0.1:" + std::to_string(port()); }
+  std::string url(const std::string& path) const { return server_.url(path); }
+  std::vector<std::string> lines() const {
+    std::lock_guard lock(mutex_);
+    return lines_;
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  std::vector<std::string> lines_;
+  LoopbackServer server_;
+};
+
+TEST(HttpClientCreate, TheGivenEnvironmentsProxyAndExceptionsDecideTheRoute) {
+  RecordingServer proxy;
+  RecordingServer server;
+  int system_asked = 0;
+  const SystemProxyLookup system_proxy = [&]() -> std::optional<platform::SystemProxy> {
+    ++system_asked;
+    return std::nullopt;
+  };
+  struct Case {
+    const char* what;
+    std::map<std::string, std::string> env;
+    std::string url;
+    std::vector<std::string> at_proxy;
+    std::vector<std::string> at_server;
+  };
+  const Case cases[] = {
+      {"HTTP_PROXY without a scheme: an http proxy",
+       {{"HTTP_PROXY", proxy.address()}},
+       "http://site.test/page?q",
+       {"HEAD http://site.test/page?q HTTP/1.1"},
+       {}},
+      {"ALL_PROXY, its host exempt by NO_PROXY",
+       {{"ALL_PROXY", "http://" + proxy.address()}, {"NO_PROXY", "127.0.0.1"}},
+       server.url("/direct"),
+       {},
+       {"HEAD /direct HTTP/1.1"}},
+      {"HTTPS_PROXY is not for an http URL",
+       {{"HTTPS_PROXY", "http://" + proxy.address()}},
+       server.url("/plain"),
+       {},
+       {"HEAD /plain HTTP/1.1"}},
+  };
+  std::size_t proxy_seen = 0, server_seen = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto client = HttpClient::create(ClientSettings{}, fake_env(c.env), system_proxy);
+    ASSERT_TRUE(client.ok()) << client.error().message();
+    auto response = client.value().send(Method::Head, parsed_url(c.url));
+    ASSERT_TRUE(response.ok()) << response.error().message();
+    EXPECT_EQ(response.value().status_code, 200);
+
+    const std::vector<std::string> at_proxy = proxy.lines();
+    const std::vector<std::string> at_server = server.lines();
+    EXPECT_EQ(std::vector<std::string>(at_proxy.begin() + proxy_seen, at_proxy.end()), c.at_proxy);
+    EXPECT_EQ(std::vector<std::string>(at_server.begin() + server_seen, at_server.end()),
+              c.at_server);
+    proxy_seen = at_proxy.size();
+    server_seen = at_server.size();
+  }
+  // A proxy variable in use leaves the system settings unasked.
+  EXPECT_EQ(system_asked, 0);
+}
+
+}  // namespace
+}  // namespace tarlix::http
