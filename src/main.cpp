@@ -39,7 +39,7 @@ class Failure {
   // failure to write it changes nothing.
   int at_startup(std::string_view stage, const Error& error) const {
     const std::string text = log::mask_secrets("Error: " + render_full(error) + "\n");
-    (void)platform::write_all(text, platform::write_standard_error);
+    (void)platform::write_all(text, platform::StandardStream::Error);
     return document(stage, error);
   }
 
@@ -108,7 +108,7 @@ int check_website(const url::Url& url, const target::CommandLine& command,
 
 // Writes `text` to standard output for --help and --version.
 int print_and_exit(const std::string& text) {
-  return platform::write_all(text, platform::write_standard_output) ? 0 : 1;
+  return platform::write_all(text, platform::StandardStream::Output) ? 0 : 1;
 }
 
 int run(int argc, char** argv) {
