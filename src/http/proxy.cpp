@@ -84,7 +84,8 @@ ProxySettings read_proxy_settings(const EnvLookup& env, const SystemProxyLookup&
   }
   // A proxy's credentials may turn up in any message about it, quoted in
   // any way: the transport's own errors quote the setting as written.
-  for (const std::optional<ProxySetting>* proxy : {&settings.http, &settings.https, &settings.all}) {
+  for (const std::optional<ProxySetting>* proxy :
+       {&settings.http, &settings.https, &settings.all}) {
     if (*proxy) log::add_secrets(url::password_forms((*proxy)->url));
   }
   return settings;

@@ -72,8 +72,9 @@ class Transport {
   virtual bool proxy_unreachable() const { return false; }
 };
 
-/// Where the transport finds trusted certificate authorities: a bundle file
-/// and a hashed directory ("" for none; both "" means the system's own).
+/// Where the libcurl transport finds trusted certificate authorities: a
+/// bundle file and a hashed directory ("" for none; both "" means the
+/// system's own). The WinHTTP transport trusts the system store alone.
 struct TlsTrust {
   std::string ca_file;
   std::string ca_dir;

@@ -84,7 +84,8 @@ TEST(CurlTransport, NamesWhatWentWrongWithAnOversizedOrOddResponse) {
     LoopbackServer server([&](const std::string&) { return Reply(c.response, true); });
     auto transport = make_transport("test-agent", {}, false);
     ASSERT_TRUE(transport.ok());
-    auto head = transport.value()->send({Method::Get, parsed_url(server.url()), std::nullopt}, in_seconds(10));
+    auto head = transport.value()->send({Method::Get, parsed_url(server.url()), std::nullopt},
+                                        in_seconds(10));
     if (c.head_error != nullptr) {
       ASSERT_FALSE(head.ok());
       EXPECT_EQ(head.error().message(), c.head_error);

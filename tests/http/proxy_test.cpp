@@ -136,7 +136,8 @@ TEST(ParseProxyServer, FailsWithTheReasonAndNeverShowsThePassword) {
       {"http://p:pw-in-proxy@[bad",
        "the proxy http://p:***@[bad is not a valid URL: invalid IPv6 address"},
       {"p:pw-in-proxy@[bad", "the proxy p:***@[bad is not a valid URL: invalid IPv6 address"},
-      {"http://proxy:99999", "the proxy http://proxy:99999 is not a valid URL: invalid port number"},
+      {"http://proxy:99999",
+       "the proxy http://proxy:99999 is not a valid URL: invalid port number"},
       {"socks5://", "the proxy socks5:// is not a valid URL: no host"},
   };
   for (const auto& [setting, message] : cases) {

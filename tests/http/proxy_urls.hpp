@@ -11,7 +11,8 @@
 namespace tarlix::http {
 
 // Each proxy's URL (ProxySetting::url), "" for a direct connection.
-inline std::vector<std::string> proxy_urls(const std::vector<std::optional<ProxySetting>>& proxies) {
+inline std::vector<std::string> proxy_urls(
+    const std::vector<std::optional<ProxySetting>>& proxies) {
   std::vector<std::string> urls;
   for (const std::optional<ProxySetting>& proxy : proxies) urls.push_back(proxy ? proxy->url : "");
   return urls;

@@ -102,7 +102,8 @@ TEST(Transport, ASinkThatRefusesOrThrowsEndsTheReadWithItsReason) {
   for (const Case& c : cases) {
     for (int at : {1, 2}) {
       SCOPED_TRACE(testing::Message() << c.reason << " at chunk " << at);
-      ASSERT_TRUE(t->send({Method::Get, parsed_url(server.url()), std::nullopt}, in_seconds(10)).ok());
+      ASSERT_TRUE(
+          t->send({Method::Get, parsed_url(server.url()), std::nullopt}, in_seconds(10)).ok());
       TestSink sink(c.trouble, at);
       auto read = t->read_body(&sink, in_seconds(10));
       ASSERT_FALSE(read.ok());
@@ -204,8 +205,9 @@ TEST(Transport, ASilentServerEndsTheRequestAtItsDeadline) {
   ASSERT_NE(listener, testing_support::kNoSocket);
   auto t = transport();
   const auto start = std::chrono::steady_clock::now();
-  auto head = t->send({Method::Head, parsed_url("http://127.0.0.1:" + std::to_string(port) + "/"), std::nullopt},
-                      start + std::chrono::milliseconds(500));
+  auto head = t->send(
+      {Method::Head, parsed_url("http://127.0.0.1:" + std::to_string(port) + "/"), std::nullopt},
+      start + std::chrono::milliseconds(500));
   const auto waited = std::chrono::steady_clock::now() - start;
   testing_support::close_socket(listener);
   ASSERT_FALSE(head.ok());
@@ -231,7 +233,8 @@ TEST(Transport, ABodyThatStallsFailsAtItsDeadline) {
     SCOPED_TRACE(c.what);
     LoopbackServer server([&](const std::string&) { return Reply(c.response); });
     auto t = transport();
-    ASSERT_TRUE(t->send({Method::Get, parsed_url(server.url()), std::nullopt}, in_seconds(10)).ok());
+    ASSERT_TRUE(
+        t->send({Method::Get, parsed_url(server.url()), std::nullopt}, in_seconds(10)).ok());
     TestSink sink;
     const auto start = std::chrono::steady_clock::now();
     auto read = t->read_body(&sink, start + std::chrono::milliseconds(500));
