@@ -7,6 +7,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "http/http_client.hpp"
@@ -52,57 +53,67 @@ class RecordingServer {
   LoopbackServer server_;
 };
 
+// `text` with "{proxy}" and "{server}" replaced by those addresses.
+std::string filled(std::string text, const RecordingServer& proxy, const RecordingServer& server) {
+  for (const auto& [mark, address] :
+       {std::pair{std::string("{proxy}"), proxy.address()},
+        std::pair{std::string("{server}"), server.address()}}) {
+    for (std::size_t at = text.find(mark); at != std::string::npos; at = text.find(mark)) {
+      text.replace(at, mark.size(), address);
+    }
+  }
+  return text;
+}
+
 TEST(HttpClientCreate, TheGivenEnvironmentsProxyAndExceptionsDecideTheRoute) {
-  RecordingServer proxy;
-  RecordingServer server;
-  int system_asked = 0;
-  const SystemProxyLookup system_proxy = [&]() -> std::optional<platform::SystemProxy> {
-    ++system_asked;
-    return std::nullopt;
-  };
   struct Case {
     const char* what;
-    std::map<std::string, std::string> env;
-    std::string url;
-    std::vector<std::string> at_proxy;
+    std::map<std::string, std::string> env;  // values as `filled` takes them
+    const char* url;                         // as `filled` takes it
+    std::vector<std::string> at_proxy;       // request lines
     std::vector<std::string> at_server;
   };
   const Case cases[] = {
       {"HTTP_PROXY without a scheme: an http proxy",
-       {{"HTTP_PROXY", proxy.address()}},
+       {{"HTTP_PROXY", "{proxy}"}},
        "http://site.test/page?q",
        {"HEAD http://site.test/page?q HTTP/1.1"},
        {}},
       {"ALL_PROXY, its host exempt by NO_PROXY",
-       {{"ALL_PROXY", "http://" + proxy.address()}, {"NO_PROXY", "127.0.0.1"}},
-       server.url("/direct"),
+       {{"ALL_PROXY", "http://{proxy}"}, {"NO_PROXY", "127.0.0.1"}},
+       "http://{server}/direct",
        {},
        {"HEAD /direct HTTP/1.1"}},
       {"HTTPS_PROXY is not for an http URL",
-       {{"HTTPS_PROXY", "http://" + proxy.address()}},
-       server.url("/plain"),
+       {{"HTTPS_PROXY", "http://{proxy}"}},
+       "http://{server}/plain",
        {},
        {"HEAD /plain HTTP/1.1"}},
   };
-  std::size_t proxy_seen = 0, server_seen = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    auto client = HttpClient::create(ClientSettings{}, fake_env(c.env), system_proxy);
+    // Servers of the case's own: WinHTTP keeps a connection open for a while
+    // after its client is gone, and a loopback server serves one at a time.
+    RecordingServer proxy;
+    RecordingServer server;
+    std::map<std::string, std::string> env;
+    for (const auto& [name, value] : c.env) env[name] = filled(value, proxy, server);
+    int system_asked = 0;
+    const SystemProxyLookup system_proxy = [&]() -> std::optional<platform::SystemProxy> {
+      ++system_asked;
+      return std::nullopt;
+    };
+
+    auto client = HttpClient::create(ClientSettings{}, fake_env(env), system_proxy);
     ASSERT_TRUE(client.ok()) << client.error().message();
-    auto response = client.value().send(Method::Head, parsed_url(c.url));
+    auto response = client.value().send(Method::Head, parsed_url(filled(c.url, proxy, server)));
     ASSERT_TRUE(response.ok()) << response.error().message();
     EXPECT_EQ(response.value().status_code, 200);
-
-    const std::vector<std::string> at_proxy = proxy.lines();
-    const std::vector<std::string> at_server = server.lines();
-    EXPECT_EQ(std::vector<std::string>(at_proxy.begin() + proxy_seen, at_proxy.end()), c.at_proxy);
-    EXPECT_EQ(std::vector<std::string>(at_server.begin() + server_seen, at_server.end()),
-              c.at_server);
-    proxy_seen = at_proxy.size();
-    server_seen = at_server.size();
+    EXPECT_EQ(proxy.lines(), c.at_proxy);
+    EXPECT_EQ(server.lines(), c.at_server);
+    // A proxy variable in use leaves the system settings unasked.
+    EXPECT_EQ(system_asked, 0);
   }
-  // A proxy variable in use leaves the system settings unasked.
-  EXPECT_EQ(system_asked, 0);
 }
 
 }  // namespace
