@@ -28,6 +28,17 @@ EnvLookup fake_env(std::map<std::string, std::string> variables) {
   };
 }
 
+// The request line of `request`, an absolute target written as the URL
+// parser writes it (WinHTTP writes a default port out, libcurl leaves it).
+std::string request_line(const std::string& request) {
+  std::string line = request.substr(0, request.find("\r\n"));
+  const std::size_t start = line.find(' ') + 1;
+  const std::size_t end = line.rfind(' ');
+  const std::string target = line.substr(start, end - start);
+  if (target.starts_with("http://")) line.replace(start, end - start, parsed_url(target).href());
+  return line;
+}
+
 // A server that answers every request with an empty 200 and keeps each
 // request line.
 class RecordingServer {
@@ -35,7 +46,7 @@ class RecordingServer {
   RecordingServer()
       : server_([this](const std::string& request) {
           std::lock_guard lock(mutex_);
-          lines_.push_back(request.substr(0, request.find("\r\n")));
+          lines_.push_back(request_line(request));
           return Reply("HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n");
         }) {}
 
