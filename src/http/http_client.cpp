@@ -126,15 +126,13 @@ Result<ResponseHead> HttpClient::send_by_route(TransportRequest request, const P
     last_proxy_ = proxy ? shown_proxy(proxy) : std::string();
     // A setting that names no proxy fails its request before the transport,
     // and, like a proxy that cannot be reached, gives way to the next one.
-    Result<ResponseHead> head = Error("");
-    bool unreachable = true;
-    if (proxy && !proxy->server) {
-      head = proxy->server.error();
-    } else {
+    const bool invalid = proxy && !proxy->server;
+    if (!invalid) {
       request.proxy = proxy ? std::optional<ProxyServer>(proxy->server.value()) : std::nullopt;
-      head = transport_->send(request, deadline);
-      unreachable = !head && transport_->proxy_unreachable();
     }
+    Result<ResponseHead> head = invalid ? Result<ResponseHead>(proxy->server.error())
+                                        : transport_->send(request, deadline);
+    const bool unreachable = invalid || (!head && transport_->proxy_unreachable());
     if (head || i + 1 == route.proxies.size() || !unreachable) return head;
     if (log::level_enabled(log::Level::Debug)) {
       log::write_record(log::Level::Debug, kClientTarget, kClientTarget,

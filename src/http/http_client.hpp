@@ -50,8 +50,9 @@ struct Response {
 /// Responses with status 301, 302, 303, 307 or 308 and a usable `Location`
 /// are followed with the same method; each hop chooses its proxies afresh
 /// (see ProxyRouter) and tries them in order: when one cannot be reached
-/// (Transport::proxy_unreachable), the next one is tried, and the last one's
-/// failure is the request's.
+/// (Transport::proxy_unreachable) or its setting is not a valid URL (which
+/// fails with parse_proxy_server's error, before the transport), the next
+/// one is tried, and the last one's failure is the request's.
 class HttpClient {
  public:
   /// Builds the client on the system's transport, with the process
