@@ -4,21 +4,22 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/target.hpp"
 #include "common/duration.hpp"
 #include "common/error.hpp"
 #include "common/result.hpp"
 #include "dns/observe.hpp"
 #include "dns/resolve.hpp"
-#include "http/connect.hpp"
-#include "http/fetch.hpp"
-#include "http/snapshot.hpp"
 #include "logging/log.hpp"
 #include "logging/secrets.hpp"
+#include "page/connect.hpp"
+#include "page/fetch.hpp"
+#include "page/page_record.hpp"
+#include "page/snapshot.hpp"
 #include "platform/console.hpp"
 #include "report/evaluation.hpp"
 #include "report/json_report.hpp"
 #include "report/report_printer.hpp"
-#include "target/target.hpp"
 #include "text/escape.hpp"
 #include "url/redact.hpp"
 #include "url/url.hpp"
@@ -70,7 +71,7 @@ class Failure {
 
 // Everything from the DNS stage to the printed report. Returns the exit
 // status; what the run held is released when this returns.
-int check_website(const url::Url& url, const target::CommandLine& command,
+int check_website(const url::Url& url, const cli::CommandLine& command,
                   std::optional<dns::ObservedServers> observed, const Stopwatch& run_timer,
                   const Failure& failure) {
   auto dns = dns::resolve_dns(std::string(*url.host()), std::string(*url.network_host()),
@@ -79,25 +80,23 @@ int check_website(const url::Url& url, const target::CommandLine& command,
 
   http::ClientSettings settings;
   settings.offer_http2 = command.http2;
-  auto connection = http::create_client_and_connect(url, settings);
+  auto connection = page::create_client_and_connect(url, settings);
   if (!connection) return failure.in_stage("connect", connection.error());
   http::HttpClient& client = connection.value().client;
 
-  auto response = http::send_page_request(client, url);
+  auto response = page::send_page_request(client, url);
   if (!response) return failure.in_stage("request", response.error());
 
-  http::SnapshotWriter snapshot_writer(command.snapshot_dir);
-  auto page = http::fetch_page(client, std::move(response).value(), url, snapshot_writer);
-  if (!page) return failure.in_stage("body", page.error());
+  page::SnapshotWriter snapshot_writer(command.snapshot_dir);
+  auto fetched = page::fetch_page(client, std::move(response).value(), url, snapshot_writer);
+  if (!fetched) return failure.in_stage("body", fetched.error());
 
-  auto snapshot = http::save_page_snapshot(std::move(snapshot_writer));
+  auto snapshot = page::save_page_snapshot(std::move(snapshot_writer));
   if (!snapshot) return failure.in_stage("snapshot", snapshot.error());
 
-  FetchMetrics& metrics = page.value();
-  metrics.total_time = run_timer.elapsed();
-  metrics.connect_time = connection.value().connect_time;
-  metrics.head_exchange = connection.value().head_exchange;
-  metrics.snapshot_path = snapshot.value().path;
+  // The total time is read after the snapshot's line, and covers it.
+  const FetchMetrics metrics = page::assemble_fetch_metrics(
+      connection.value(), std::move(fetched).value(), snapshot.value(), run_timer.elapsed());
 
   report::WebsiteReport report = report::generate_report(url, metrics, std::move(dns).value());
   auto printed = command.json ? report::print_document(report::json_report(report))
@@ -116,11 +115,11 @@ int run(int argc, char** argv) {
 
   // Options come first, so that --help and --version write no log line.
   const std::vector<std::string> args = platform::command_line_arguments(argc, argv);
-  auto command = target::parse_command_line(args);
-  if (command && command.value().help) return print_and_exit(target::help_text());
-  if (command && command.value().version) return print_and_exit(target::version_text());
+  auto command = cli::parse_command_line(args);
+  if (command && command.value().help) return print_and_exit(cli::help_text());
+  if (command && command.value().version) return print_and_exit(cli::version_text());
 
-  Failure failure(command ? command.value().json : target::json_requested(args));
+  Failure failure(command ? command.value().json : cli::json_requested(args));
   // A standard stream left closed could be taken over by a file opened later.
   if (!console) return failure.at_startup("arguments", console.error());
   const bool verbose = command && command.value().verbose;
@@ -134,14 +133,14 @@ int run(int argc, char** argv) {
   // A snapshot directory that cannot take the snapshot is found before any
   // traffic, not after the whole page was fetched.
   if (const std::string& directory = command.value().snapshot_dir; !directory.empty()) {
-    if (auto usable = http::check_snapshot_directory(directory); !usable) {
+    if (auto usable = page::check_snapshot_directory(directory); !usable) {
       return failure.at_startup("arguments", usable.error());
     }
   }
 
-  const std::string url_text = target::read_target_url(command.value());
+  const std::string url_text = cli::read_target_url(command.value());
   failure.set_url(url_text);
-  auto url = target::validate_url(url_text);
+  auto url = cli::validate_url(url_text);
   if (!url) return failure.at_startup("url", url.error());
   failure.set_url(url.value().href());
 

@@ -46,7 +46,7 @@ tarlix::FetchMetrics sample_metrics() {
   return metrics;
 }
 
-const tarlix::report::WallClock kFixedClock = [] { return std::chrono::system_clock::time_point{}; };
+const tarlix::WallClock kFixedClock = [] { return std::chrono::system_clock::time_point{}; };
 
 void BM_GenerateReport(benchmark::State& state) {
   const tarlix::url::Url url = tarlix::url::parse("https://example.com/").value();

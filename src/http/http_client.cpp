@@ -84,7 +84,7 @@ HttpClient::~HttpClient() = default;
 
 Result<Response> HttpClient::send(Method method, const url::Url& url) {
   const Deadline deadline = std::chrono::steady_clock::now() + settings_.request_time_limit;
-  RedirectChain chain(settings_.redirect_limit);
+  RedirectCount redirects(settings_.redirect_limit);
   std::vector<RedirectHop> hops;
   url::Url current = url;
   for (;;) {
@@ -95,7 +95,7 @@ Result<Response> HttpClient::send(Method method, const url::Url& url) {
     if (is_redirect_status(head.value().status_code)) {
       auto target = redirect_target(head.value().headers, current);
       if (target) {
-        if (auto recorded = chain.record(current.href()); !recorded) {
+        if (auto recorded = redirects.record(); !recorded) {
           return std::move(recorded).error();
         }
         const url::Url& next = target.value();

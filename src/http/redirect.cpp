@@ -33,11 +33,9 @@ Result<url::Url> redirect_target(const HeaderMap& headers, const url::Url& curre
   return std::move(parsed).value();
 }
 
-Result<void> RedirectChain::record(std::string url) {
-  urls_.push_back(std::move(url));
-  if (urls_.size() >= limit_) {
-    return Error(fmt::format("too many redirects ({})", urls_.size()));
-  }
+Result<void> RedirectCount::record() {
+  ++count_;
+  if (count_ >= limit_) return Error(fmt::format("too many redirects ({})", count_));
   return {};
 }
 

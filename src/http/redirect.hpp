@@ -3,9 +3,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <optional>
-#include <string>
-#include <vector>
 
 #include "common/result.hpp"
 #include "records/header_map.hpp"
@@ -24,23 +21,23 @@ bool is_redirect_status(std::uint16_t status_code);
 /// parser's reason.
 Result<url::Url> redirect_target(const HeaderMap& headers, const url::Url& current);
 
-/// The URLs a request was redirected from, in order.
-class RedirectChain {
+/// How many redirect responses a request has met, against its limit.
+class RedirectCount {
  public:
-  /// A chain that fails once it holds `limit` URLs, so that at most
+  /// A count that fails once it reaches `limit`, so that at most
   /// `limit - 1` redirections are followed.
-  explicit RedirectChain(std::size_t limit) : limit_(limit) {}
+  explicit RedirectCount(std::size_t limit) : limit_(limit) {}
 
-  /// Records that a redirect response arrived for `url`. Fails when the
-  /// chain now holds `limit` URLs or more.
-  Result<void> record(std::string url);
+  /// Counts one more redirect response. Fails with "too many redirects
+  /// ({count})" when the count reaches the limit.
+  Result<void> record();
 
-  /// The recorded URLs, the first request's URL first.
-  const std::vector<std::string>& urls() const { return urls_; }
+  /// The redirect responses counted so far.
+  std::size_t count() const { return count_; }
 
  private:
   std::size_t limit_;
-  std::vector<std::string> urls_;
+  std::size_t count_ = 0;
 };
 
 }  // namespace tarlix::http

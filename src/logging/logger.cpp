@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "logging/environment.hpp"
+#include "logging/run_filter.hpp"
 #include "logging/filter.hpp"
 #include "logging/line_format.hpp"
 #include "logging/log.hpp"
@@ -64,7 +64,7 @@ Result<void> init_logging(bool verbose) {
   // TARLIX_LOG_STYLE (always, never or automatic) is accepted and changes
   // nothing: lines carry no styling, so their bytes are the same in every mode.
   const std::optional<std::string> filter_text = platform::environment_variable("TARLIX_LOG");
-  ParsedFilter parsed = filter_from_environment(filter_text, verbose);
+  ParsedFilter parsed = run_filter(filter_text, verbose);
   logger->filter = std::move(parsed.filter);
   Level most = max_level(logger->filter);
 

@@ -1,4 +1,4 @@
-// The result of the HTTP stage.
+// The result of the page stage.
 #pragma once
 
 #include <cstdint>
@@ -11,11 +11,11 @@
 
 namespace tarlix {
 
-/// What the page request measured. The page itself is never held: it went
+/// What the page stage measured. The page itself is never held: it went
 /// to the snapshot file as it arrived, and the facts that the evaluation
-/// needs were gathered on the way. `fetch_page` fills all but the fields
-/// the run driver adds: `connect_time` and `head_exchange` from the
-/// connection stage, `total_time` and `snapshot_path` after the snapshot.
+/// needs were gathered on the way. The page stage puts the record together
+/// in one place, from what its connection, page request and snapshot handed
+/// over and the run timer's reading.
 struct FetchMetrics {
   std::uint16_t status_code = 0;    ///< the GET's final status (after redirects)
   HeaderMap headers;                ///< every field of that response
@@ -29,7 +29,10 @@ struct FetchMetrics {
   std::vector<RedirectHop> redirects;  ///< the GET's redirects, in order
   ExchangeInfo exchange;            ///< the GET's final exchange
   ExchangeInfo head_exchange;       ///< the HEAD's final exchange
-  Duration connect_time;            ///< the HEAD request's span
+  /// From just before the HTTP client is built to the arrival of the HEAD's
+  /// final response head: building the client, name resolution, connecting,
+  /// the TLS handshake, the HEAD exchange and any redirects.
+  Duration connect_time;
   Duration total_time;              ///< the run timer's reading after the snapshot
   std::string snapshot_path;        ///< where the page text was saved
 };

@@ -113,8 +113,8 @@ WebsiteReport generate_report(const url::Url& url, const FetchMetrics& metrics,
   report.status_ok = is_status_ok(metrics.status_code);
   report.download_speed = compute_download_speed(metrics.content_size, metrics.total_time);
   report.performance_level = grade_performance(metrics.total_time);
-  report.verdict = std::string(final_verdict(report.status_ok, report.utf8_ok,
-                                             report.performance_level, dns.ip_addresses.size()));
+  report.verdict = final_verdict(report.status_ok, report.utf8_ok, report.performance_level,
+                                 dns.ip_addresses.size());
 
   report.url = url::masked_href(url);
   const auto now = clock();

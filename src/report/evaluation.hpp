@@ -3,18 +3,15 @@
 #pragma once
 
 #include <chrono>
-#include <functional>
 #include <string>
 
+#include "common/clock.hpp"
 #include "records/dns_records.hpp"
 #include "records/fetch_metrics.hpp"
 #include "report/website_report.hpp"
 #include "url/url.hpp"
 
 namespace tarlix::report {
-
-/// A source of the current wall-clock time.
-using WallClock = std::function<std::chrono::system_clock::time_point()>;
 
 /// Evaluates the fetched page and takes over the DNS result. Logs the start
 /// line at info level, then a warning for each missing security header

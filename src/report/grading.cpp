@@ -41,10 +41,10 @@ PerformanceLevel grade_performance(Duration total_time) {
   return PerformanceLevel::Abnormal;
 }
 
-std::string_view final_verdict(bool status_ok, bool utf8_ok, PerformanceLevel level,
-                               std::size_t address_count) {
+Verdict final_verdict(bool status_ok, bool utf8_ok, PerformanceLevel level,
+                      std::size_t address_count) {
   bool passes = status_ok && utf8_ok && level != PerformanceLevel::Abnormal && address_count > 0;
-  return passes ? kPositiveVerdict : kNegativeVerdict;
+  return passes ? Verdict::Positive : Verdict::Negative;
 }
 
 }  // namespace tarlix::report

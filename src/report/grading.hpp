@@ -4,17 +4,11 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <string_view>
 
 #include "common/duration.hpp"
 #include "report/website_report.hpp"
 
 namespace tarlix::report {
-
-/// The verdict for a site that passes every condition of `final_verdict`.
-inline constexpr std::string_view kPositiveVerdict = "✅ 网站合规且性能正常，可正常访问";
-/// The verdict for a site that fails at least one of them.
-inline constexpr std::string_view kNegativeVerdict = "❌ 网站存在合规性/性能/DNS问题，访问体验不佳";
 
 /// The content download speed in KB/s (1 KB = 1024 bytes): `content_size`
 /// over `total_time` in seconds; 0.0 when the total time is zero.
@@ -25,10 +19,10 @@ double compute_download_speed(std::uint64_t content_size, Duration total_time);
 /// else Abnormal. A time too long to count in 64-bit milliseconds is Abnormal.
 PerformanceLevel grade_performance(Duration total_time);
 
-/// kPositiveVerdict when the status is compliant, the page is UTF-8
+/// Verdict::Positive when the status is compliant, the page is UTF-8
 /// compliant, the grade is not Abnormal and at least one address resolved;
-/// kNegativeVerdict otherwise.
-std::string_view final_verdict(bool status_ok, bool utf8_ok, PerformanceLevel level,
-                               std::size_t address_count);
+/// Verdict::Negative otherwise.
+Verdict final_verdict(bool status_ok, bool utf8_ok, PerformanceLevel level,
+                      std::size_t address_count);
 
 }  // namespace tarlix::report

@@ -414,8 +414,8 @@ std::string json_report(const WebsiteReport& report) {
   json.end_object();
 
   json.key("verdict").begin_object();
-  json.key("positive").boolean(report.verdict == kPositiveVerdict);
-  json.key("text").string(report.verdict);
+  json.key("positive").boolean(report.verdict == Verdict::Positive);
+  json.key("text").string(verdict_text(report.verdict));
   json.end_object();
 
   json.end_object();
@@ -424,11 +424,11 @@ std::string json_report(const WebsiteReport& report) {
 
 std::string json_failure(std::optional<std::string_view> url, std::string_view stage,
                          const Error& error) {
-  return json_failure(url, stage, error, platform::wall_clock_now());
+  return json_failure(url, stage, error, platform::wall_clock_now);
 }
 
 std::string json_failure(std::optional<std::string_view> url, std::string_view stage,
-                         const Error& error, std::chrono::system_clock::time_point check_time) {
+                         const Error& error, const WallClock& clock) {
   JsonWriter json;
   json.begin_object();
   json.key("ok").boolean(false);
@@ -450,7 +450,7 @@ std::string json_failure(std::optional<std::string_view> url, std::string_view s
   json.key("certificate");
   const RejectedCertificate* rejected = error.find_detail<RejectedCertificate>();
   if (rejected != nullptr && rejected->presented) {
-    write_certificate(json, *rejected->presented, days_remaining(*rejected->presented, check_time));
+    write_certificate(json, *rejected->presented, days_remaining(*rejected->presented, clock()));
   } else {
     json.null();
   }

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/clock.hpp"
 #include "common/error.hpp"
 #include "common/result.hpp"
 #include "report/website_report.hpp"
@@ -32,9 +33,9 @@ std::string json_report(const WebsiteReport& report);
 std::string json_failure(std::optional<std::string_view> url, std::string_view stage,
                          const Error& error);
 
-/// As above, with days_remaining counted from `check_time`.
+/// As above, with days_remaining counted from `clock`'s time.
 std::string json_failure(std::optional<std::string_view> url, std::string_view stage,
-                         const Error& error, std::chrono::system_clock::time_point check_time);
+                         const Error& error, const WallClock& clock);
 
 /// Writes `document` to standard output. Fails with "输出报告失败", the
 /// system's error as the cause.

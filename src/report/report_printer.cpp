@@ -104,7 +104,7 @@ void write_performance(const WebsiteReport& report, const RowWriter& write_row) 
 
 void write_conclusion(const WebsiteReport& report, const RowWriter& write_row) {
   write_row("\n【最终结论】\n");
-  emit(write_row, "  {}\n", report.verdict);
+  emit(write_row, "  {}\n", verdict_text(report.verdict));
   write_row("=====================================\n\n");
 }
 

@@ -26,6 +26,16 @@ enum class PerformanceLevel : std::uint8_t {
 /// "Abnormal" (never translated).
 std::string_view name_text(PerformanceLevel level);
 
+/// The final verdict on a site (grading.hpp's final_verdict decides it).
+enum class Verdict : std::uint8_t {
+  Positive = 0,  ///< compliant and performing normally
+  Negative = 1,  ///< a compliance, performance or DNS problem
+};
+
+/// The verdict as the report shows it: "✅ 网站合规且性能正常，可正常访问" for
+/// Positive, "❌ 网站存在合规性/性能/DNS问题，访问体验不佳" for Negative.
+std::string_view verdict_text(Verdict verdict);
+
 /// What the JSON document shows beyond the printed report: the details of
 /// the HTTP exchanges and of the page.
 struct ExchangeDetails {
@@ -58,7 +68,7 @@ struct WebsiteReport {
   Duration total_time;            ///< the run timer's reading after the snapshot
   double download_speed = 0.0;    ///< KB/s, 1 KB = 1024 bytes
   PerformanceLevel performance_level = PerformanceLevel::Excellent;
-  std::string verdict;            ///< kPositiveVerdict or kNegativeVerdict
+  Verdict verdict = Verdict::Negative;  ///< shown as verdict_text
   std::string checked_at;         ///< the check time in RFC 3339, with the local offset
   ExchangeDetails details;        ///< for the JSON document only
 };

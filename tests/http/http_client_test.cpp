@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "scripted_resolver.hpp"
-#include "scripted_transport.hpp"
+#include "support/scripted_transport.hpp"
 #include "support/parsed_url.hpp"
 
 namespace tarlix::http {

@@ -69,15 +69,13 @@ TEST(RedirectTarget, MissingOrBrokenLocationMakesTheResponseFinalWithTheReason) 
   }
 }
 
-TEST(RedirectChain, FailsWhenItReachesItsLimit) {
-  RedirectChain chain(5);
-  for (int i = 0; i < 4; ++i) {
-    EXPECT_TRUE(chain.record("http://a.test/" + std::to_string(i)).ok()) << i;
-  }
-  auto fifth = chain.record("http://a.test/4");
+TEST(RedirectCount, FailsWhenItReachesItsLimit) {
+  RedirectCount redirects(5);
+  for (int i = 0; i < 4; ++i) EXPECT_TRUE(redirects.record().ok()) << i;
+  auto fifth = redirects.record();
   ASSERT_FALSE(fifth.ok());
-  EXPECT_EQ(chain.urls().size(), 5u);
-  EXPECT_EQ(chain.urls().front(), "http://a.test/0");
+  EXPECT_EQ(fifth.error().message(), "too many redirects (5)");
+  EXPECT_EQ(redirects.count(), 5u);
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "logging/environment.hpp"
+#include "logging/run_filter.hpp"
 
 namespace tarlix::log {
 namespace {
@@ -29,7 +29,7 @@ TEST_P(RunFilterTest, LetsThroughTheExpectedLevels) {
   const FilterCase& c = GetParam();
   const auto variable =
       c.variable != nullptr ? std::optional<std::string_view>(c.variable) : std::nullopt;
-  Filter filter = filter_from_environment(variable).filter;
+  Filter filter = run_filter(variable).filter;
   EXPECT_EQ(most_verbose_passing(filter, "tarlix"), c.program_most_verbose_passing);
   EXPECT_EQ(most_verbose_passing(filter, "other::component"), c.other_most_verbose_passing);
 }
@@ -68,8 +68,8 @@ TEST(FilterTest, PrefixIsPlainTextPrefix) {
 }
 
 TEST(FilterTest, MaxLevelIsTheMostVerboseBound) {
-  EXPECT_EQ(max_level(filter_from_environment("tarlix=debug").filter), Level::Debug);
-  EXPECT_EQ(max_level(filter_from_environment("tarlix=off").filter), Level::Info);
+  EXPECT_EQ(max_level(run_filter("tarlix=debug").filter), Level::Debug);
+  EXPECT_EQ(max_level(run_filter("tarlix=off").filter), Level::Info);
   EXPECT_EQ(max_level(parse_filter("").filter), Level::Off);
 }
 

@@ -175,7 +175,7 @@ TEST_F(Evaluation, StatusIsCompliantFrom200To299) {
     SCOPED_TRACE(status);
     auto [report, messages] = evaluate(page({.status = status}));
     EXPECT_EQ(report.status_ok, ok);
-    EXPECT_EQ(report.verdict, ok ? kPositiveVerdict : kNegativeVerdict);
+    EXPECT_EQ(report.verdict, ok ? Verdict::Positive : Verdict::Negative);
   }
 }
 
@@ -312,16 +312,16 @@ TEST_F(Evaluation, VerdictIgnoresHeadersAndTagsButNotGradeOrAddresses) {
   auto [passing, messages] = evaluate(bare);
   EXPECT_FALSE(passing.security_headers_ok);
   EXPECT_FALSE(passing.html_tags_ok);
-  EXPECT_EQ(passing.verdict, kPositiveVerdict);
+  EXPECT_EQ(passing.verdict, Verdict::Positive);
 
   FetchMetrics slow = page();
   slow.total_time = Duration{3, 1'000'000};
   auto [abnormal, m2] = evaluate(slow);
   EXPECT_EQ(abnormal.performance_level, PerformanceLevel::Abnormal);
-  EXPECT_EQ(abnormal.verdict, kNegativeVerdict);
+  EXPECT_EQ(abnormal.verdict, Verdict::Negative);
 
   auto [unresolved, m3] = evaluate(page(), DnsResolution{});
-  EXPECT_EQ(unresolved.verdict, kNegativeVerdict);
+  EXPECT_EQ(unresolved.verdict, Verdict::Negative);
 }
 
 TEST_F(Evaluation, CheckTimeComesFromTheSystemClockByDefault) {

@@ -80,9 +80,6 @@ TEST(PerformanceGrade, DurationsBeyondSixtyFourBitMillisecondsAreAbnormal) {
   }
 }
 
-constexpr std::string_view kPositive = "✅ 网站合规且性能正常，可正常访问";
-constexpr std::string_view kNegative = "❌ 网站存在合规性/性能/DNS问题，访问体验不佳";
-
 struct VerdictCase {
   const char* what;
   bool status_ok;
@@ -106,7 +103,7 @@ TEST(FinalVerdict, IsPositiveOnlyWhenAllFourConditionsHold) {
   for (const VerdictCase& c : cases) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(final_verdict(c.status_ok, c.utf8_ok, c.level, c.address_count),
-              c.positive ? kPositive : kNegative);
+              c.positive ? Verdict::Positive : Verdict::Negative);
   }
 }
 

@@ -62,7 +62,7 @@ WebsiteReport full_record() {
   r.total_time = Duration{1, 500'000'000};
   r.download_speed = 1.0;
   r.performance_level = PerformanceLevel::Slow;
-  r.verdict = std::string(kPositiveVerdict);
+  r.verdict = Verdict::Positive;
   return r;
 }
 
@@ -292,7 +292,7 @@ TEST(ReportPrinter, MarksGradeAndVerdictFollowTheRecord) {
   record.utf8_ok = false;
   record.html_tags_ok = true;
   record.performance_level = PerformanceLevel::Abnormal;
-  record.verdict = std::string(kNegativeVerdict);
+  record.verdict = Verdict::Negative;
   std::string text = text_of(record);
   const std::string expected =
       "\n【合规性评价】\n"

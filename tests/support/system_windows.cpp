@@ -235,12 +235,13 @@ bool send_all(SocketHandle socket, std::string_view data) {
   return true;
 }
 
-// Closing the socket wakes a thread blocked in accept() on it.
 bool wait_readable(SocketHandle socket, std::chrono::milliseconds timeout) {
   WSAPOLLFD entry{static_cast<SOCKET>(socket), POLLRDNORM, 0};
   return ::WSAPoll(&entry, 1, static_cast<INT>(timeout.count())) != 0;
 }
 
+// closesocket alone already wakes a thread blocked in accept() on the
+// socket; the shutdown first ends a connection both ways, as on POSIX.
 void close_socket(SocketHandle socket) {
   ::shutdown(static_cast<SOCKET>(socket), SD_BOTH);
   ::closesocket(static_cast<SOCKET>(socket));

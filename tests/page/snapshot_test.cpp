@@ -1,8 +1,8 @@
-#include "http/snapshot.hpp"
+#include "page/snapshot.hpp"
 
+#include <chrono>
 #include <ctime>
 #include <filesystem>
-#include <regex>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -15,7 +15,7 @@
 #include "support/system.hpp"
 #include "support/temporary_directory.hpp"
 
-namespace tarlix::http {
+namespace tarlix::page {
 namespace {
 
 namespace fs = std::filesystem;
@@ -186,33 +186,32 @@ TEST_F(SnapshotTest, TextSplitAcrossManySmallPiecesAndLargeOnesArrivesWhole) {
   EXPECT_TRUE(read_file(snapshot.value().path) == expected);
 }
 
-TEST_F(SnapshotTest, SavesUnderTheLocalTimeInTheCurrentDirectoryAndLogsTheName) {
+TEST_F(SnapshotTest, SavesUnderTheClocksLocalTimeInTheCurrentDirectoryAndLogsTheName) {
+  // 2024-03-15 06:25:30 UTC; the name follows the local time zone, as the C
+  // library's localtime gives it.
+  const std::time_t at = 1710483930;
+  const WallClock clock = [at] { return std::chrono::system_clock::from_time_t(at); };
+  char local[32];
+  ASSERT_GT(std::strftime(local, sizeof local, "%Y%m%d_%H%M%S", std::localtime(&at)), 0u);
+  const std::string name = "webpage_" + std::string(local) + ".html";
+
   const fs::path before = fs::current_path();
   fs::current_path(dir_.path());
-  std::time_t start = std::time(nullptr);
   testing_support::init_logging_once();
   std::optional<Result<PageSnapshot>> snapshot;
   const auto lines = testing_support::capture_log([&] {
     SnapshotWriter writer("");
     writer.write("<html></html>");
-    snapshot.emplace(save_page_snapshot(std::move(writer)));
+    snapshot.emplace(save_page_snapshot(std::move(writer), clock));
   });
-  std::time_t end = std::time(nullptr);
   fs::current_path(before);
 
-  ASSERT_TRUE(snapshot->ok());
-  const std::string& name = snapshot->value().path;
-  EXPECT_TRUE(std::regex_match(name, std::regex(R"(webpage_\d{8}_\d{6}\.html)"))) << name;
-  bool matches_a_second = false;
-  for (std::time_t t = start; t <= end; ++t) {
-    const std::tm local = *std::localtime(&t);
-    matches_a_second = matches_a_second || snapshot_file_name(local) == name;
-  }
-  EXPECT_TRUE(matches_a_second) << name;
+  ASSERT_TRUE(snapshot->ok()) << snapshot->error().message();
+  EXPECT_EQ(snapshot->value().path, name);
   EXPECT_EQ(read_file(dir_ / name), "<html></html>");
   EXPECT_EQ(testing_support::messages_of(lines),
             std::vector<std::string>{"💾 网页内容已保存到: " + name});
 }
 
 }  // namespace
-}  // namespace tarlix::http
+}  // namespace tarlix::page

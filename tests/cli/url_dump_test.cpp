@@ -3,10 +3,10 @@
 
 #include <string_view>
 
-#include "target/url_dump.hpp"
+#include "cli/url_dump.hpp"
 #include "url/url.hpp"
 
-namespace tarlix::target {
+namespace tarlix::cli {
 namespace {
 
 TEST(UrlDump, WritesEveryComponentInItsFixedForm) {
@@ -39,4 +39,4 @@ TEST(UrlDump, WritesEveryComponentInItsFixedForm) {
 }
 
 }  // namespace
-}  // namespace tarlix::target
+}  // namespace tarlix::cli

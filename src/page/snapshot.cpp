@@ -1,4 +1,4 @@
-#include "http/snapshot.hpp"
+#include "page/snapshot.hpp"
 
 #include <cstring>
 #include <memory>
@@ -11,7 +11,7 @@
 #include "platform/clock.hpp"
 #include "text/escape.hpp"
 
-namespace tarlix::http {
+namespace tarlix::page {
 
 namespace {
 
@@ -97,14 +97,14 @@ std::string snapshot_file_name(const std::tm& local_time, unsigned suffix) {
   return fmt::format("webpage_{:%Y%m%d_%H%M%S}_{}.html", local_time, suffix);
 }
 
-Result<PageSnapshot> save_page_snapshot(SnapshotWriter writer, const std::tm& local_time) {
-  auto snapshot = std::move(writer).publish(local_time);
+Result<PageSnapshot> save_page_snapshot(SnapshotWriter writer, const WallClock& clock) {
+  auto snapshot = std::move(writer).publish(platform::local_time(clock()));
   if (snapshot) log::info("💾 网页内容已保存到: {}", snapshot.value().path);
   return snapshot;
 }
 
 Result<PageSnapshot> save_page_snapshot(SnapshotWriter writer) {
-  return save_page_snapshot(std::move(writer), platform::local_time(platform::wall_clock_now()));
+  return save_page_snapshot(std::move(writer), platform::wall_clock_now);
 }
 
-}  // namespace tarlix::http
+}  // namespace tarlix::page

@@ -1,14 +1,14 @@
-#include "target/target.hpp"
+#include "cli/target.hpp"
 
 #include <string_view>
 #include <utility>
 
+#include "cli/url_dump.hpp"
 #include "logging/log.hpp"
-#include "target/url_dump.hpp"
 #include "text/escape.hpp"
 #include "url/redact.hpp"
 
-namespace tarlix::target {
+namespace tarlix::cli {
 namespace {
 
 constexpr std::string_view kExampleUrl = "https://www.example.com/";
@@ -48,4 +48,4 @@ Result<url::Url> validate_url(const std::string& url_text) {
   return url;
 }
 
-}  // namespace tarlix::target
+}  // namespace tarlix::cli

@@ -9,13 +9,13 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/target.hpp"
 #include "common/error.hpp"
 #include "logging/log.hpp"
 #include "support/captured_fd.hpp"
 #include "support/system.hpp"
-#include "target/target.hpp"
 
-namespace tarlix::target {
+namespace tarlix::cli {
 namespace {
 
 constexpr std::string_view kFormatPrefix = "URL格式非法！示例合法URL：https://www.example.com/，当前输入：";
@@ -203,4 +203,4 @@ TEST_F(TargetTest, ValidateUrlAnswersEveryHostileInputWithoutCrashing) {
 }
 
 }  // namespace
-}  // namespace tarlix::target
+}  // namespace tarlix::cli

@@ -1,5 +1,5 @@
 // The command line: options before "--", one URL, the usage error for the rest.
-#include "target/command_line.hpp"
+#include "cli/command_line.hpp"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace tarlix::target {
+namespace tarlix::cli {
 namespace {
 
 constexpr std::string_view kUsage =
@@ -124,4 +124,4 @@ TEST(HelpText, NamesEveryOptionAndEnvironmentVariable) {
 }
 
 }  // namespace
-}  // namespace tarlix::target
+}  // namespace tarlix::cli

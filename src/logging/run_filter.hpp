@@ -1,4 +1,5 @@
-// The filter of a run, from the text of the filter variable TARLIX_LOG.
+// The filter of a run: the text of the filter variable TARLIX_LOG, read by
+// the caller, plus the program's own directives.
 #pragma once
 
 #include <optional>
@@ -13,7 +14,7 @@ namespace tarlix::log {
 /// at info", which replaces a bare level. With `verbose` (the -v option) it
 /// is as if the text also held "tarlix=debug", unless it names the target
 /// "tarlix" itself. Items that could not be understood are listed.
-ParsedFilter filter_from_environment(std::optional<std::string_view> filter_variable,
-                                     bool verbose = false);
+/// Reads no environment itself. Cannot fail.
+ParsedFilter run_filter(std::optional<std::string_view> filter_variable, bool verbose = false);
 
 }  // namespace tarlix::log

@@ -1,7 +1,7 @@
 // The page request's body pipeline, over a scripted transport that hands the
 // body over in chunks of every size: decoding, the facts for the evaluation,
 // the snapshot file and the failure of a broken read.
-#include "http/fetch.hpp"
+#include "page/fetch.hpp"
 
 #include <algorithm>
 #include <filesystem>
@@ -10,19 +10,21 @@
 
 #include <gtest/gtest.h>
 
-#include "http/page_facts.hpp"
-#include "scripted_transport.hpp"
+#include "page/page_facts.hpp"
+#include "support/scripted_transport.hpp"
 #include "support/log_capture.hpp"
 #include "support/parsed_url.hpp"
 #include "support/read_file.hpp"
 #include "support/temporary_directory.hpp"
 #include "support/utf8_text.hpp"
 
-namespace tarlix::http {
+namespace tarlix::page {
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::string_literals;
+using http::HttpClient;
+using http::ScriptedTransport;
 using testing_support::parsed_url;
 using testing_support::read_file;
 
@@ -52,7 +54,7 @@ class FetchPage : public ::testing::Test {
 
   // Serves `answer` for the page, reads it in chunks of `chunk_size` and
   // returns what fetch_page gave.
-  Result<FetchMetrics> fetch(const ScriptedTransport::Answer& answer, std::size_t chunk_size,
+  Result<FetchedPage> fetch(const ScriptedTransport::Answer& answer, std::size_t chunk_size,
                              SnapshotWriter& snapshot,
                              std::optional<Error> fail_read = std::nullopt) {
     auto transport = std::make_unique<ScriptedTransport>();
@@ -61,7 +63,7 @@ class FetchPage : public ::testing::Test {
     transport->fail_read = std::move(fail_read);
     HttpClient client(std::move(transport), {}, {});
     const url::Url url = parsed_url("http://a.test/");
-    std::optional<Result<FetchMetrics>> metrics;
+    std::optional<Result<FetchedPage>> metrics;
     testing_support::capture_log([&] {
       auto response = send_page_request(client, url);
       ASSERT_TRUE(response.ok());
@@ -176,4 +178,4 @@ TEST(CoreTagSearch, NeedsAllThreeCaseSensitiveTags) {
 }
 
 }  // namespace
-}  // namespace tarlix::http
+}  // namespace tarlix::page

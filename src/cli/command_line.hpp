@@ -7,7 +7,7 @@
 
 #include "common/result.hpp"
 
-namespace tarlix::target {
+namespace tarlix::cli {
 
 /// What the command line asks for.
 struct CommandLine {
@@ -45,4 +45,4 @@ std::string help_text();
 /// "tarlix X.Y.Z\n", the project's version.
 std::string version_text();
 
-}  // namespace tarlix::target
+}  // namespace tarlix::cli

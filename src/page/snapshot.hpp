@@ -1,5 +1,5 @@
-// The page snapshot: the page text saved as webpage_<local time>.html, in the
-// current directory or a chosen one. The text is written while the body is
+// The snapshot step of the page stage: the page text saved as
+// webpage_<local time>.html, in the current directory or a chosen one. The text is written while the body is
 // read, into a file that gets its name only once the page is complete, and
 // never under a name that something already has.
 #pragma once
@@ -11,10 +11,11 @@
 #include <string>
 #include <string_view>
 
+#include "common/clock.hpp"
 #include "common/result.hpp"
 #include "platform/file.hpp"
 
-namespace tarlix::http {
+namespace tarlix::page {
 
 /// A saved snapshot: the path it was saved under (the file name, after the
 /// directory when one was chosen). The file is complete and closed.
@@ -36,11 +37,12 @@ Result<void> check_snapshot_directory(const std::string& directory);
 /// After a failed write the file is dropped at once and the rest of the text
 /// is dropped too.
 ///
-/// The text arrives in pieces of a few kilobytes (libcurl hands a body over
-/// 16 KiB at a time); they are gathered in one fixed stage of kStageSize
-/// bytes and written a stage at a time, which costs the system far less than
-/// a write per piece (a 100 MB page: 0.12 s instead of 0.19 s on loopback).
-/// Memory stays that one stage, whatever the page.
+/// The text arrives in pieces as the transport hands the body over: up to
+/// 256 KiB at a time, and far less when the network delivers little at once.
+/// They are gathered in one fixed stage of kStageSize bytes and written a
+/// stage at a time, so that the number of writes follows the page's size
+/// and not how it was cut up on the way. Memory stays that one stage,
+/// whatever the page.
 class SnapshotWriter {
  public:
   /// Starts a snapshot file in `directory` ("" for the current directory).
@@ -52,8 +54,9 @@ class SnapshotWriter {
   /// Bytes gathered before they are written.
   static constexpr std::size_t kStageSize = std::size_t{1} << 20;
 
-  /// Gives the written page its name (see save_page_snapshot, which also
-  /// logs it). Ends the writer.
+  /// Gives the written page its name, made from `local_time`, as
+  /// save_page_snapshot describes, with the same failures; logs nothing.
+  /// Ends the writer.
   Result<PageSnapshot> publish(const std::tm& local_time) &&;
 
  private:
@@ -74,7 +77,8 @@ class SnapshotWriter {
 /// zero goes before ".html" as "_<suffix>".
 std::string snapshot_file_name(const std::tm& local_time, unsigned suffix = 0);
 
-/// Gives the written page its name, made from `local_time`: the first name
+/// Gives the written page its name, made from the local time of `clock`'s
+/// reading (platform::local_time): the first name
 /// that nothing has yet of webpage_<time>.html, webpage_<time>_1.html,
 /// webpage_<time>_2.html, ..., closes it, and then logs "💾 网页内容已保存到:
 /// {}" with its path. Fails with "创建文件{}失败" when the file could not be
@@ -82,9 +86,9 @@ std::string snapshot_file_name(const std::tm& local_time, unsigned suffix = 0);
 /// that the system reports only at the close), {} being the path of
 /// webpage_<time>.html, with the system's error as the cause; no file is
 /// left then.
-Result<PageSnapshot> save_page_snapshot(SnapshotWriter writer, const std::tm& local_time);
+Result<PageSnapshot> save_page_snapshot(SnapshotWriter writer, const WallClock& clock);
 
-/// As above, named from the local time now.
+/// As above, named from the wall clock's time now.
 Result<PageSnapshot> save_page_snapshot(SnapshotWriter writer);
 
-}  // namespace tarlix::http
+}  // namespace tarlix::page

@@ -1,11 +1,11 @@
-#include "target/command_line.hpp"
+#include "cli/command_line.hpp"
 
 #include <fmt/format.h>
 
 #include "common/version.hpp"
 #include "text/utf8.hpp"
 
-namespace tarlix::target {
+namespace tarlix::cli {
 namespace {
 
 constexpr std::string_view kEndOfOptions = "--";
@@ -106,4 +106,4 @@ std::string help_text() {
 
 std::string version_text() { return fmt::format("tarlix {}\n", tarlix_version()); }
 
-}  // namespace tarlix::target
+}  // namespace tarlix::cli

@@ -1,4 +1,4 @@
-#include "target/url_dump.hpp"
+#include "cli/url_dump.hpp"
 
 #include <array>
 #include <optional>
@@ -8,7 +8,7 @@
 #include "text/escape.hpp"
 #include "url/redact.hpp"
 
-namespace tarlix::target {
+namespace tarlix::cli {
 namespace {
 
 void append_quoted(std::string& out, std::string_view value) {
@@ -89,4 +89,4 @@ std::string debug_dump(const url::Url& url) {
   return out;
 }
 
-}  // namespace tarlix::target
+}  // namespace tarlix::cli

@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
+#include "cli/command_line.hpp"
 #include "common/result.hpp"
-#include "target/command_line.hpp"
 #include "url/url.hpp"
 
-namespace tarlix::target {
+namespace tarlix::cli {
 
 /// The URL text of the command line, as typed. Logs it at info level
 /// ("📌 从命令行获取到目标URL: {}", any password masked). Cannot fail:
@@ -22,4 +22,4 @@ std::string read_target_url(const CommandLine& command);
 /// dump at debug level after, a successful check.
 Result<url::Url> validate_url(const std::string& url_text);
 
-}  // namespace tarlix::target
+}  // namespace tarlix::cli

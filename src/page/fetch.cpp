@@ -1,5 +1,7 @@
-#include "http/fetch.hpp"
+#include "page/fetch.hpp"
 
+#include <algorithm>
+#include <array>
 #include <optional>
 #include <utility>
 
@@ -7,13 +9,13 @@
 
 #include "encoding/decoder.hpp"
 #include "encoding/encoding.hpp"
-#include "http/client_log.hpp"
-#include "http/page_facts.hpp"
-#include "records/status_text.hpp"
 #include "logging/log.hpp"
+#include "page/exchange_log.hpp"
+#include "page/page_facts.hpp"
+#include "records/status_text.hpp"
 #include "url/redact.hpp"
 
-namespace tarlix::http {
+namespace tarlix::page {
 namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
@@ -50,7 +52,7 @@ class PageText final : public encoding::TextSink {
 // The body as it arrives: every chunk through the decoder into the page
 // text, and, where the decoder cannot tell, through a UTF-8 check of the
 // bytes themselves.
-class PageSink final : public BodySink {
+class PageSink final : public http::BodySink {
  public:
   PageSink(encoding::Encoding fallback, SnapshotWriter& snapshot)
       : decoder_(fallback), text_(snapshot) {
@@ -68,13 +70,13 @@ class PageSink final : public BodySink {
     return {};
   }
 
-  // Ends the stream and fills the facts into `metrics`.
-  void finish(FetchMetrics& metrics) {
+  // Ends the stream and fills the facts into `page`.
+  void finish(FetchedPage& page) {
     decoder_.finish(text_);
-    metrics.content_size = text_.size();
-    metrics.core_tags_present = text_.core_tags_present();
-    metrics.encoding = std::string(encoding::name(decoder_.encoding()));
-    metrics.utf8_compliant = utf8_compliant();
+    page.content_size = text_.size();
+    page.core_tags_present = text_.core_tags_present();
+    page.encoding = std::string(encoding::name(decoder_.encoding()));
+    page.utf8_compliant = utf8_compliant();
   }
 
  private:
@@ -106,9 +108,9 @@ encoding::Encoding fallback_encoding(const HeaderMap& headers) {
 
 }  // namespace
 
-Result<Response> send_page_request(HttpClient& client, const url::Url& url) {
+Result<http::Response> send_page_request(http::HttpClient& client, const url::Url& url) {
   log::info("📤 发送HTTP GET请求");
-  auto response = client.send(Method::Get, url);
+  auto response = client.send(http::Method::Get, url);
   if (!response) {
     // The message shows the URL with its password masked; the request itself
     // carried the real one.
@@ -119,22 +121,22 @@ Result<Response> send_page_request(HttpClient& client, const url::Url& url) {
   return response;
 }
 
-Result<FetchMetrics> fetch_page(HttpClient& client, Response response, const url::Url& url,
-                                SnapshotWriter& snapshot) {
+Result<FetchedPage> fetch_page(http::HttpClient& client, http::Response response,
+                               const url::Url& url, SnapshotWriter& snapshot) {
   log::info("📝 读取网页内容");
   PageSink sink(fallback_encoding(response.headers), snapshot);
   if (auto read = client.read_body(sink); !read) {
     return std::move(read).error().context("读取网页内容失败");
   }
-  FetchMetrics metrics;
-  sink.finish(metrics);
-  metrics.status_code = response.status_code;
-  metrics.headers = std::move(response.headers);
-  metrics.redirects = std::move(response.redirects);
-  metrics.exchange = client.last_exchange();
-  log::info("✅ 读取完成 - 内容大小: {} 字节", metrics.content_size);
-  log_exchange("GET", url, metrics.status_code, metrics.redirects, metrics.exchange);
-  return metrics;
+  FetchedPage page;
+  sink.finish(page);
+  page.status_code = response.status_code;
+  page.headers = std::move(response.headers);
+  page.redirects = std::move(response.redirects);
+  page.exchange = client.last_exchange();
+  log::info("✅ 读取完成 - 内容大小: {} 字节", page.content_size);
+  log_exchange("GET", url, page.status_code, page.redirects, page.exchange);
+  return page;
 }
 
-}  // namespace tarlix::http
+}  // namespace tarlix::page

@@ -1,9 +1,9 @@
-#include "http/page_facts.hpp"
+#include "page/page_facts.hpp"
 
 #include <algorithm>
 #include <cstring>
 
-namespace tarlix::http {
+namespace tarlix::page {
 
 void CoreTagSearch::feed(std::string_view piece) {
   if (all_found() || piece.empty()) return;
@@ -35,4 +35,4 @@ bool CoreTagSearch::all_found() const {
   return std::all_of(found_.begin(), found_.end(), [](bool found) { return found; });
 }
 
-}  // namespace tarlix::http
+}  // namespace tarlix::page

@@ -1,4 +1,4 @@
-#include "logging/environment.hpp"
+#include "logging/run_filter.hpp"
 
 #include <algorithm>
 
@@ -6,8 +6,7 @@
 
 namespace tarlix::log {
 
-ParsedFilter filter_from_environment(std::optional<std::string_view> filter_variable,
-                                     bool verbose) {
+ParsedFilter run_filter(std::optional<std::string_view> filter_variable, bool verbose) {
   ParsedFilter parsed = parse_filter(filter_variable.value_or(""));
   add_directive(parsed.filter, Directive{std::nullopt, Level::Info});
   if (verbose) {

@@ -5,7 +5,7 @@
 
 #include "url/url.hpp"
 
-namespace tarlix::target {
+namespace tarlix::cli {
 
 /// The URL's components on one line, in this form:
 ///   Url { scheme: "https", cannot_be_a_base: false, username: "",
@@ -18,4 +18,4 @@ namespace tarlix::target {
 /// show as Domain). A password never shows: a non-empty one is "***".
 std::string debug_dump(const url::Url& url);
 
-}  // namespace tarlix::target
+}  // namespace tarlix::cli

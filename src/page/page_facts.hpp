@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <string_view>
 
-namespace tarlix::http {
+namespace tarlix::page {
 
 /// The opening-tag prefixes a page must contain to have its core tags, as
 /// plain case-sensitive substrings: "<html", "<head", "<body".
@@ -30,4 +30,4 @@ class CoreTagSearch {
   std::size_t tail_size_ = 0;
 };
 
-}  // namespace tarlix::http
+}  // namespace tarlix::page
