@@ -85,7 +85,7 @@ ScopedLogger::ScopedLogger(std::string_view filter, LineSink sink)
     : own_(std::make_unique<InstalledLogger>()),
       previous_(g_logger.load()),
       previous_max_level_(g_max_level.load()) {
-  own_->filter = filter_from_environment(filter).filter;
+  own_->filter = run_filter(filter).filter;
   own_->sink = std::move(sink);
   g_logger.store(own_.get());
   g_max_level.store(max_level(own_->filter));
