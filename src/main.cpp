@@ -40,7 +40,7 @@ class Failure {
   // failure to write it changes nothing.
   int at_startup(std::string_view stage, const Error& error) const {
     const std::string text = log::mask_secrets("Error: " + render_full(error) + "\n");
-    (void)platform::write_all(text, platform::write_standard_error);
+    (void)platform::write_all(text, platform::StandardStream::Error);
     return document(stage, error);
   }
 
@@ -74,7 +74,8 @@ class Failure {
 int check_website(const url::Url& url, const cli::CommandLine& command,
                   std::optional<dns::ObservedServers> observed, const Stopwatch& run_timer,
                   const Failure& failure) {
-  auto dns = dns::resolve_dns(std::string(*url.host()), std::move(observed));
+  auto dns = dns::resolve_dns(std::string(*url.host()), std::string(*url.network_host()),
+                            std::move(observed));
   if (!dns) return failure.in_stage("dns", dns.error());
 
   http::ClientSettings settings;
@@ -104,17 +105,9 @@ int check_website(const url::Url& url, const cli::CommandLine& command,
   return 0;  // the client is released here
 }
 
-// The name the walk looks up: the URL's host, an IPv6 address without its
-// square brackets.
-std::string walked_name(const url::Url& url) {
-  const std::string_view host = *url.host();
-  if (url.host_kind() == url::HostKind::Ipv6) return std::string(host.substr(1, host.size() - 2));
-  return std::string(host);
-}
-
 // Writes `text` to standard output for --help and --version.
 int print_and_exit(const std::string& text) {
-  return platform::write_all(text, platform::write_standard_output) ? 0 : 1;
+  return platform::write_all(text, platform::StandardStream::Output) ? 0 : 1;
 }
 
 int run(int argc, char** argv) {
@@ -155,7 +148,7 @@ int run(int argc, char** argv) {
   // time is its own, so that a slow or failed walk changes neither the
   // DNS time nor the total time, and so neither the grade nor the verdict.
   std::optional<dns::ObservedServers> observed;
-  if (command.value().dns_trace) observed = dns::observe_dns_servers(walked_name(url.value()));
+  if (command.value().dns_trace) observed = dns::observe_dns_servers(*url.value().network_host());
 
   Stopwatch run_timer;
   return check_website(url.value(), command.value(), std::move(observed), run_timer, failure);

@@ -20,7 +20,7 @@ void BM_StageAroundAnInstantLookup(benchmark::State& state) {
     return answer;
   };
   for (auto _ : state) {
-    auto result = tarlix::dns::resolve_dns("mail.example.com", instant);
+    auto result = tarlix::dns::resolve_dns("mail.example.com", "mail.example.com", instant);
     benchmark::DoNotOptimize(result);
   }
 }
@@ -37,7 +37,7 @@ BENCHMARK(BM_SystemLookupOfLocalhost);
 
 void BM_WholeStageForLocalhost(benchmark::State& state) {
   for (auto _ : state) {
-    auto result = tarlix::dns::resolve_dns("localhost");
+    auto result = tarlix::dns::resolve_dns("localhost", "localhost");
     if (!result.ok()) state.SkipWithError(result.error().message().c_str());
     benchmark::DoNotOptimize(result);
   }

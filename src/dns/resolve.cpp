@@ -14,15 +14,6 @@ namespace tarlix::dns {
 
 namespace {
 
-// The name handed to the resolver: the host text, except that an IPv6
-// literal loses its square brackets, a form no resolver accepts.
-std::string resolver_node_name(const std::string& host) {
-  if (host.size() >= 2 && host.front() == '[' && host.back() == ']') {
-    return host.substr(1, host.size() - 2);
-  }
-  return host;
-}
-
 struct ServerLists {
   std::vector<DnsServerInfo> local;
   std::vector<DnsServerInfo> authoritative;
@@ -54,19 +45,20 @@ ServerLists observed_lists(const std::string& host, const ObservedServers& obser
 
 }  // namespace
 
-Result<DnsResolution> resolve_dns(const std::string& host,
+Result<DnsResolution> resolve_dns(const std::string& host, const std::string& name,
                                   std::optional<ObservedServers> observed) {
-  return resolve_dns(host, platform::resolve_host, std::move(observed));
+  return resolve_dns(host, name, platform::resolve_host, std::move(observed));
 }
 
-Result<DnsResolution> resolve_dns(const std::string& host, const HostResolver& resolver,
+Result<DnsResolution> resolve_dns(const std::string& host, const std::string& name,
+                                  const HostResolver& resolver,
                                   std::optional<ObservedServers> observed) {
   log::info("🌐 开始解析DNS: {}", host);
   Stopwatch stage_timer;
 
   ServerLists lists = observed ? observed_lists(host, *observed) : built_in_lists(host);
 
-  Result<std::vector<IpAddress>> answer = resolver(resolver_node_name(host));
+  Result<std::vector<IpAddress>> answer = resolver(name);
   if (!answer) return Error("DNS解析失败！域名：" + host, std::move(answer).error());
   Duration elapsed = stage_timer.elapsed();
 

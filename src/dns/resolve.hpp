@@ -18,19 +18,20 @@ namespace tarlix::dns {
 /// or the resolver's error.
 using HostResolver = std::function<Result<std::vector<IpAddress>>(const std::string& node)>;
 
-/// Runs the DNS stage for `host` (the URL's host text) with the operating
-/// system's resolver. See the overload below.
-Result<DnsResolution> resolve_dns(const std::string& host,
+/// Runs the DNS stage for `host` (the URL's host text), looking up `name`
+/// with the operating system's resolver. See the overload below.
+Result<DnsResolution> resolve_dns(const std::string& host, const std::string& name,
                                   std::optional<ObservedServers> observed = std::nullopt);
 
-/// Runs the DNS stage for `host`, looking it up with `resolver`: logs the
-/// start line, builds the local, authoritative, recursive and query-path
-/// lists, resolves the host once, then logs each address, the stage time and
-/// the summary. The stage time covers the lists and the lookup only. An IPv6
-/// literal is looked up without its square brackets; everywhere else the
-/// host text is kept exactly as received. An empty answer is logged as a
-/// warning and is not an error. Fails with "DNS解析失败！域名：{host}",
-/// caused by the resolver's error.
+/// Runs the DNS stage for `host`, the URL's host text, looking up `name`,
+/// the same host as a network name (an IPv6 address without its square
+/// brackets, url::Url::network_host), with `resolver`: logs the start line,
+/// builds the local, authoritative, recursive and query-path lists, resolves
+/// `name` once, then logs each address, the stage time and the summary. The
+/// stage time covers the lists and the lookup only. The log lines, the lists
+/// and `domain` keep the host text exactly as received. An empty answer is
+/// logged as a warning and is not an error. Fails with
+/// "DNS解析失败！域名：{host}", caused by the resolver's error.
 ///
 /// Without `observed` the lists are the built-in tables (inventory.hpp,
 /// authoritative.hpp) with their log lines. With it they are what the
@@ -39,7 +40,8 @@ Result<DnsResolution> resolve_dns(const std::string& host,
 /// logged as "🔍 检测系统本地DNS服务器" and a line per local resolver, then
 /// "🔍 查询{host}的权威DNS服务器" and a line per name server; the walk is
 /// kept in the result's `trace`.
-Result<DnsResolution> resolve_dns(const std::string& host, const HostResolver& resolver,
+Result<DnsResolution> resolve_dns(const std::string& host, const std::string& name,
+                                  const HostResolver& resolver,
                                   std::optional<ObservedServers> observed = std::nullopt);
 
 }  // namespace tarlix::dns

@@ -20,7 +20,6 @@
 #include <fmt/format.h>
 
 #include "http/certificate_openssl.hpp"
-#include "http/proxy.hpp"
 #include "platform/file.hpp"
 #include "text/escape.hpp"
 
@@ -445,15 +444,16 @@ Result<ResponseHead> CurlTransport::send(const TransportRequest& request, Deadli
   chain_.clear();
   exchange_ = ExchangeInfo();
 
-  CURLcode code = curl_easy_setopt(easy_, CURLOPT_URL, request.url.c_str());
+  CURLcode code = curl_easy_setopt(easy_, CURLOPT_URL, request.url.href().c_str());
   if (code == CURLE_OK) {
     code = request.method == Method::Head ? curl_easy_setopt(easy_, CURLOPT_NOBODY, 1L)
                                           : curl_easy_setopt(easy_, CURLOPT_HTTPGET, 1L);
   }
-  // A proxy written without a scheme is an http proxy to libcurl; naming the
-  // scheme keeps any mention of it in libcurl's messages recognisable as a
-  // URL, whose password the cause lines mask.
-  const std::string proxy = request.proxy.empty() ? std::string() : proxy_url(request.proxy);
+  // libcurl reads the proxy's URL itself (its kind, default port and
+  // credentials); the URL always names its scheme, so that any mention of it
+  // in libcurl's messages is recognisable as a URL, whose password the cause
+  // lines mask. "" is a direct connection.
+  const std::string proxy = request.proxy ? request.proxy->url : std::string();
   if (code == CURLE_OK) code = curl_easy_setopt(easy_, CURLOPT_PROXY, proxy.c_str());
   if (code != CURLE_OK) return Error(curl_easy_strerror(code));
   if (CURLMcode added = curl_multi_add_handle(multi_, easy_); added != CURLM_OK) {

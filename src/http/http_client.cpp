@@ -46,11 +46,15 @@ Error with_certificate_facts(Error error, const url::Url& url) {
 }  // namespace
 
 Result<HttpClient> HttpClient::create(const ClientSettings& settings) {
-  const EnvLookup env = process_environment();
+  return create(settings, process_environment(), platform::system_proxy);
+}
+
+Result<HttpClient> HttpClient::create(const ClientSettings& settings, const EnvLookup& env,
+                                      const SystemProxyLookup& system_proxy) {
   auto transport = make_transport(settings.user_agent, trust_from_environment(env),
                                   settings.offer_http2);
   if (!transport) return std::move(transport).error();
-  ProxySettings proxies = read_proxy_settings(env, platform::system_proxy);
+  ProxySettings proxies = read_proxy_settings(env, system_proxy);
   if (!proxies.from_environment) {
     if (auto automatic = platform::auto_proxy_config()) {
       if (auto resolver = platform::make_auto_proxy_resolver(*automatic)) {
@@ -84,7 +88,7 @@ Result<Response> HttpClient::send(Method method, const url::Url& url) {
   std::vector<RedirectHop> hops;
   url::Url current = url;
   for (;;) {
-    auto head = send_by_route(TransportRequest{method, current.href(), {}},
+    auto head = send_by_route(TransportRequest{method, current, std::nullopt},
                               proxies_.route(current, deadline), deadline);
     if (!head) return with_certificate_facts(std::move(head).error(), current);
 
@@ -118,14 +122,21 @@ Result<Response> HttpClient::send(Method method, const url::Url& url) {
 Result<ResponseHead> HttpClient::send_by_route(TransportRequest request, const ProxyRoute& route,
                                                Deadline deadline) {
   for (std::size_t i = 0;; ++i) {
-    request.proxy = route.proxies[i];
-    last_proxy_ = request.proxy;
-    auto head = transport_->send(request, deadline);
-    if (head || i + 1 == route.proxies.size() || !transport_->proxy_unreachable()) return head;
+    const std::optional<ProxySetting>& proxy = route.proxies[i];
+    last_proxy_ = proxy ? shown_proxy(proxy) : std::string();
+    // A setting that names no proxy fails its request before the transport,
+    // and, like a proxy that cannot be reached, gives way to the next one.
+    const bool invalid = proxy && !proxy->server;
+    if (!invalid) {
+      request.proxy = proxy ? std::optional<ProxyServer>(proxy->server.value()) : std::nullopt;
+    }
+    Result<ResponseHead> head = invalid ? Result<ResponseHead>(proxy->server.error())
+                                        : transport_->send(request, deadline);
+    const bool unreachable = invalid || (!head && transport_->proxy_unreachable());
+    if (head || i + 1 == route.proxies.size() || !unreachable) return head;
     if (log::level_enabled(log::Level::Debug)) {
       log::write_record(log::Level::Debug, kClientTarget, kClientTarget,
-                        fmt::format("   {} not reached, trying {}: {}",
-                                    shown_proxy(request.proxy),
+                        fmt::format("   {} not reached, trying {}: {}", shown_proxy(proxy),
                                     shown_proxy(route.proxies[i + 1]), head.error().message()));
     }
   }
@@ -133,7 +144,7 @@ Result<ResponseHead> HttpClient::send_by_route(TransportRequest request, const P
 
 ExchangeInfo HttpClient::last_exchange() const {
   ExchangeInfo exchange = transport_->last_exchange();
-  if (!last_proxy_.empty()) exchange.connection.proxy = shown_proxy(last_proxy_);
+  if (!last_proxy_.empty()) exchange.connection.proxy = last_proxy_;
   return exchange;
 }
 

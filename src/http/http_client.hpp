@@ -50,16 +50,24 @@ struct Response {
 /// Responses with status 301, 302, 303, 307 or 308 and a usable `Location`
 /// are followed with the same method; each hop chooses its proxies afresh
 /// (see ProxyRouter) and tries them in order: when one cannot be reached
-/// (Transport::proxy_unreachable), the next one is tried, and the last one's
-/// failure is the request's.
+/// (Transport::proxy_unreachable) or its setting is not a valid URL (which
+/// fails with parse_proxy_server's error, before the transport), the next
+/// one is tried, and the last one's failure is the request's.
 class HttpClient {
  public:
-  /// Builds the client on the system's transport: proxies from the
-  /// environment (or the system settings, their automatic configuration
-  /// included), trusted authorities from the system store, or from
-  /// SSL_CERT_FILE and SSL_CERT_DIR when one is set. Fails when the
-  /// transport cannot be set up.
+  /// Builds the client on the system's transport, with the process
+  /// environment and the user's system proxy settings. See the overload below.
   static Result<HttpClient> create(const ClientSettings& settings = {});
+
+  /// Builds the client on the system's transport: proxies from `env` as
+  /// read_proxy_settings reads them, else from `system_proxy` and the
+  /// system's automatic configuration; trusted authorities from the system
+  /// store, or from the files that SSL_CERT_FILE and SSL_CERT_DIR of `env`
+  /// name when one is set (on Windows the system store alone: the WinHTTP
+  /// transport has no use for them). Fails when the transport cannot be set
+  /// up, with its reason.
+  static Result<HttpClient> create(const ClientSettings& settings, const EnvLookup& env,
+                                   const SystemProxyLookup& system_proxy);
 
   /// A client over the given transport and proxies.
   HttpClient(std::unique_ptr<Transport> transport, ProxySettings proxies,
@@ -101,7 +109,7 @@ class HttpClient {
   std::unique_ptr<Transport> transport_;
   ProxyRouter proxies_;
   ClientSettings settings_;
-  std::string last_proxy_;  // the proxy of the last exchange; "" for none
+  std::string last_proxy_;  // the proxy of the last exchange, as shown; "" for none
 };
 
 }  // namespace tarlix::http

@@ -122,11 +122,7 @@ NoProxyEntry parse_entry(std::string_view item) {
 }  // namespace
 
 std::string normalise_host(std::string_view host) {
-  if (host.size() >= 2 && host.front() == '[' && host.back() == ']') {
-    host = host.substr(1, host.size() - 2);
-  } else if (!host.empty() && host.back() == '.') {
-    host.remove_suffix(1);
-  }
+  if (!host.empty() && host.back() == '.') host.remove_suffix(1);
   return text::ascii_lowercase(host);
 }
 

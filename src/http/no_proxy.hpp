@@ -33,8 +33,8 @@ struct NoProxyEntry {
   friend bool operator==(const NoProxyEntry&, const NoProxyEntry&) = default;
 };
 
-/// `host` as the lists of exceptions compare it: the brackets of an IPv6
-/// literal or a trailing dot dropped, letters lower-cased.
+/// `host` as the lists of exceptions compare it: a trailing dot dropped,
+/// letters lower-cased.
 std::string normalise_host(std::string_view host);
 
 /// Splits a NO_PROXY value at its commas into entries (blanks around an
@@ -53,8 +53,8 @@ std::string normalise_host(std::string_view host);
 /// name, which matches no host that a URL can have.
 std::vector<NoProxyEntry> parse_no_proxy(std::string_view value);
 
-/// True when `host` (as the URL parser writes it: an IPv6 literal in
-/// brackets), reached on `port`, is exempt from proxying by one of
+/// True when `host` (a network name, url::Url::network_host: an IPv6
+/// address without brackets), reached on `port`, is exempt from proxying by one of
 /// `entries`. Letter case and a trailing dot of the host do not matter. An
 /// address block covers addresses of its own family only (10.0.0.0/8 does
 /// not cover ::ffff:10.0.0.1).

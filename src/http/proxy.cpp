@@ -44,20 +44,19 @@ std::string first_set(const EnvLookup& env, std::initializer_list<const char*> n
   return {};
 }
 
-}  // namespace
-
-std::string proxy_url(std::string_view setting) {
-  if (setting.find("://") != std::string_view::npos) return std::string(setting);
-  return "http://" + std::string(setting);
+// The proxy a setting names; nullopt for an empty one.
+std::optional<ProxySetting> read_setting(std::string_view setting) {
+  if (setting.empty()) return std::nullopt;
+  return read_proxy_setting(setting);
 }
+
+}  // namespace
 
 EnvLookup process_environment() {
   return [](const char* name) { return platform::environment_variable(name); };
 }
 
-ProxySettings read_proxy_settings(
-    const EnvLookup& env,
-    const std::function<std::optional<platform::SystemProxy>()>& system_proxy) {
+ProxySettings read_proxy_settings(const EnvLookup& env, const SystemProxyLookup& system_proxy) {
   ProxySettings settings;
   // In a CGI script HTTP_PROXY may come from a request's "Proxy" header field,
   // so the plain-http variables cannot be trusted there.
@@ -69,36 +68,36 @@ ProxySettings read_proxy_settings(
                         "HTTP_PROXY environment variable ignored in CGI");
     }
   } else {
-    settings.http = first_set(env, {"HTTP_PROXY", "http_proxy"});
+    settings.http = read_setting(first_set(env, {"HTTP_PROXY", "http_proxy"}));
   }
-  settings.https = first_set(env, {"HTTPS_PROXY", "https_proxy"});
-  settings.all = first_set(env, {"ALL_PROXY", "all_proxy"});
+  settings.https = read_setting(first_set(env, {"HTTPS_PROXY", "https_proxy"}));
+  settings.all = read_setting(first_set(env, {"ALL_PROXY", "all_proxy"}));
   settings.no_proxy = parse_no_proxy(first_set(env, {"NO_PROXY", "no_proxy"}));
 
-  settings.from_environment =
-      !settings.http.empty() || !settings.https.empty() || !settings.all.empty();
+  settings.from_environment = settings.http || settings.https || settings.all;
   if (!settings.from_environment && system_proxy) {
     if (auto system = system_proxy()) {
-      settings.http = std::move(system->http);
-      settings.https = std::move(system->https);
+      settings.http = read_setting(system->http);
+      settings.https = read_setting(system->https);
       settings.system_bypass = parse_proxy_override(system->bypass);
     }
   }
   // A proxy's credentials may turn up in any message about it, quoted in
   // any way: the transport's own errors quote the setting as written.
-  for (const std::string* proxy : {&settings.http, &settings.https, &settings.all}) {
-    if (!proxy->empty()) log::add_secrets(url::password_forms(proxy_url(*proxy)));
+  for (const std::optional<ProxySetting>* proxy :
+       {&settings.http, &settings.https, &settings.all}) {
+    if (*proxy) log::add_secrets(url::password_forms((*proxy)->url));
   }
   return settings;
 }
 
-std::string select_proxy(const ProxySettings& settings, std::string_view scheme,
-                         std::string_view host, std::uint16_t port) {
-  const std::string& own = scheme == "https" ? settings.https : settings.http;
-  const std::string& chosen = own.empty() ? settings.all : own;
-  if (chosen.empty() || bypasses_proxy(settings.no_proxy, host, port) ||
+std::optional<ProxySetting> select_proxy(const ProxySettings& settings, std::string_view scheme,
+                                         std::string_view host, std::uint16_t port) {
+  const std::optional<ProxySetting>& own = scheme == "https" ? settings.https : settings.http;
+  const std::optional<ProxySetting>& chosen = own ? own : settings.all;
+  if (!chosen || bypasses_proxy(settings.no_proxy, host, port) ||
       matches_proxy_override(settings.system_bypass, host)) {
-    return {};
+    return std::nullopt;
   }
   return chosen;
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "http/no_proxy.hpp"
+#include "http/proxy_server.hpp"
 #include "platform/system_proxy.hpp"
 
 namespace tarlix::http {
@@ -20,11 +21,15 @@ using EnvLookup = std::function<std::optional<std::string>(const char* name)>;
 /// The process environment, as an EnvLookup.
 EnvLookup process_environment();
 
-/// The proxies configured for the run. An empty text means "no proxy".
+/// Reads the current user's system proxy settings: nullopt when there are
+/// none (platform::system_proxy is the real one).
+using SystemProxyLookup = std::function<std::optional<platform::SystemProxy>()>;
+
+/// The proxies configured for the run, each read once; nullopt means none.
 struct ProxySettings {
-  std::string http;   ///< for http URLs
-  std::string https;  ///< for https URLs
-  std::string all;    ///< for either scheme when its own entry is empty
+  std::optional<ProxySetting> http;   ///< for http URLs
+  std::optional<ProxySetting> https;  ///< for https URLs
+  std::optional<ProxySetting> all;    ///< for either scheme when its own entry is none
   /// Hosts reached directly, from NO_PROXY.
   std::vector<NoProxyEntry> no_proxy;
   /// Hosts reached directly by the system settings' own exceptions, as
@@ -36,11 +41,6 @@ struct ProxySettings {
   bool from_environment = false;
 };
 
-/// A proxy setting as a URL: "http://" and the setting when it names no
-/// scheme ("proxy.corp:3128", "user:pw@proxy.corp:3128"), else the setting
-/// itself. Both transports read a setting so.
-std::string proxy_url(std::string_view setting);
-
 /// Reads the proxy variables: HTTP_PROXY, HTTPS_PROXY and ALL_PROXY (the
 /// upper-case name first, then the lower-case one; an empty value counts as
 /// unset) and the exceptions in NO_PROXY / no_proxy. When REQUEST_METHOD is
@@ -48,18 +48,18 @@ std::string proxy_url(std::string_view setting);
 /// ignored, and a set HTTP_PROXY (even an empty one) is reported by the warning record "HTTP_PROXY
 /// environment variable ignored in CGI". When no proxy variable is in use, the
 /// proxies come from `system_proxy` (the current user's system settings),
-/// together with its list of exceptions. The password of every proxy
-/// returned joins the run's secrets (logging/secrets.hpp).
-ProxySettings read_proxy_settings(
-    const EnvLookup& env,
-    const std::function<std::optional<platform::SystemProxy>()>& system_proxy);
+/// together with its list of exceptions; an empty lookup stands for none.
+/// Each proxy is read with read_proxy_setting, and the password of every
+/// proxy returned joins the run's secrets (logging/secrets.hpp).
+ProxySettings read_proxy_settings(const EnvLookup& env, const SystemProxyLookup& system_proxy);
 
-/// The proxy for a request to `host` (as the URL parser writes it, an IPv6
-/// literal in brackets) on `port` over `scheme` ("http" or "https"): the
-/// scheme's own entry, else `all`, unless the host and port are exempt by
-/// `no_proxy` or the host matches `system_bypass`. "" means direct.
-std::string select_proxy(const ProxySettings& settings, std::string_view scheme,
-                         std::string_view host, std::uint16_t port);
+/// The proxy for a request to `host` (a network name, url::Url::network_host:
+/// an IPv6 address without brackets) on `port` over `scheme` ("http" or
+/// "https"): the scheme's own entry, else `all`, unless the host and port
+/// are exempt by `no_proxy` or the host matches `system_bypass`. nullopt
+/// means direct.
+std::optional<ProxySetting> select_proxy(const ProxySettings& settings, std::string_view scheme,
+                                         std::string_view host, std::uint16_t port);
 
 /// Splits the system settings' list of exceptions (`ProxyOverride`, such as
 /// "*.corp.example;10.*;<local>") at its semicolons into host patterns:
@@ -70,8 +70,9 @@ std::vector<std::string> parse_proxy_override(std::string_view value);
 /// True when `host` matches one of `patterns` (as parse_proxy_override
 /// makes them): "*" stands for any run of characters, dots included, and
 /// every other character for itself; "<local>" matches a host name without
-/// a dot (an address literal is no name). Letter case, brackets around an
-/// IPv6 literal and a trailing dot of the host do not matter.
+/// a dot (an address literal is no name). `host` is a network name (an IPv6
+/// address without brackets); its letter case and a trailing dot do not
+/// matter.
 bool matches_proxy_override(const std::vector<std::string>& patterns, std::string_view host);
 
 }  // namespace tarlix::http

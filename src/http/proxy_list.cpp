@@ -1,6 +1,7 @@
 #include "http/proxy_list.hpp"
 
 #include <algorithm>
+#include <string>
 #include <utility>
 
 #include "http/proxy.hpp"
@@ -42,10 +43,11 @@ void add_bare(std::vector<std::string>& list, std::string_view entry, std::strin
 
 }  // namespace
 
-std::vector<std::string> plan_proxy_list(const platform::AutoProxyAnswer& answer,
-                                         std::string_view scheme, std::string_view host) {
+std::vector<std::optional<ProxySetting>> plan_proxy_list(const platform::AutoProxyAnswer& answer,
+                                                         std::string_view scheme,
+                                                         std::string_view host) {
   if (answer.direct || matches_proxy_override(parse_proxy_override(answer.bypass), host)) {
-    return {""};
+    return {std::nullopt};
   }
   std::vector<std::string> list;
   text::for_each_item(answer.proxy, ';', text::kTabOrSpace, [&](std::string_view entry) {
@@ -68,8 +70,17 @@ std::vector<std::string> plan_proxy_list(const platform::AutoProxyAnswer& answer
       start = end + 1;
     }
   });
-  if (list.empty()) list.push_back("");
-  return list;
+  // The entries are told apart as text; "" stands for a direct connection.
+  std::vector<std::optional<ProxySetting>> proxies;
+  for (const std::string& entry : list) {
+    if (entry.empty()) {
+      proxies.emplace_back(std::nullopt);
+    } else {
+      proxies.emplace_back(read_proxy_setting(entry));
+    }
+  }
+  if (proxies.empty()) proxies.emplace_back(std::nullopt);
+  return proxies;
 }
 
 }  // namespace tarlix::http

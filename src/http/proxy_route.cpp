@@ -15,14 +15,14 @@ namespace tarlix::http {
 
 namespace {
 
-std::string_view host_of(const url::Url& url) { return url.host().value_or(""); }
+std::string_view host_of(const url::Url& url) { return url.network_host().value_or(""); }
 
 std::uint16_t port_of(const url::Url& url) { return url.port_or_default().value_or(0); }
 
 void log_route(const url::Url& url, const ProxyRoute& route) {
   if (!log::level_enabled(log::Level::Debug)) return;
   std::string proxies;
-  for (const std::string& proxy : route.proxies) {
+  for (const std::optional<ProxySetting>& proxy : route.proxies) {
     if (!proxies.empty()) proxies += ", ";
     proxies += shown_proxy(proxy);
   }
@@ -44,11 +44,6 @@ std::string_view source_name(ProxySource source) {
   return "none";
 }
 
-std::string shown_proxy(std::string_view setting) {
-  if (setting.empty()) return "DIRECT";
-  return url::mask_typed_password(proxy_url(setting));
-}
-
 ProxyRouter::ProxyRouter(ProxySettings settings) : settings_(std::move(settings)) {}
 
 ProxyRouter::ProxyRouter(ProxySettings settings, platform::AutoProxyConfig config,
@@ -66,8 +61,9 @@ ProxyRouter& ProxyRouter::operator=(ProxyRouter&&) noexcept = default;
 ProxyRouter::~ProxyRouter() = default;
 
 ProxyRoute ProxyRouter::fixed_route(const url::Url& url) const {
-  std::string proxy = select_proxy(settings_, url.scheme(), host_of(url), port_of(url));
-  if (proxy.empty()) return ProxyRoute{};
+  std::optional<ProxySetting> proxy =
+      select_proxy(settings_, url.scheme(), host_of(url), port_of(url));
+  if (!proxy) return ProxyRoute{};
   return ProxyRoute{settings_.from_environment ? ProxySource::Environment
                                                : ProxySource::FixedSetting,
                     {std::move(proxy)}};
@@ -102,7 +98,7 @@ std::optional<ProxyRoute> ProxyRouter::automatic_route(const url::Url& url, Dead
   }
   if (!route) {
     failed_ = true;
-    const bool fixed = !settings_.http.empty() || !settings_.https.empty();
+    const bool fixed = settings_.http || settings_.https;
     log::warn("⚠️  代理自动配置不可用，改为{}：{}", fixed ? "使用系统设置的固定代理" : "直接连接",
               failure ? failure->message() : std::string("no answer"));
     return std::nullopt;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "http/proxy.hpp"
+#include "http/proxy_server.hpp"
 #include "http/transport.hpp"
 #include "platform/auto_proxy.hpp"
 #include "url/url.hpp"
@@ -38,11 +39,12 @@ enum class ProxySource : std::uint8_t {
 /// setting", "setup script" or "detection".
 std::string_view source_name(ProxySource source);
 
-/// The proxies for one request, to be tried in order: proxy settings as
-/// the transports read them, "" for a direct connection. Never empty.
+/// The proxies for one request, to be tried in order: proxies as
+/// read_proxy_setting reads them, nullopt for a direct connection. Never
+/// empty.
 struct ProxyRoute {
   ProxySource source = ProxySource::None;
-  std::vector<std::string> proxies{""};
+  std::vector<std::optional<ProxySetting>> proxies{std::nullopt};
 };
 
 /// Chooses the proxies of each request of one run. The client owns it;
@@ -93,9 +95,5 @@ class ProxyRouter {
   bool failed_ = false;  // no answer came: the rest of the run goes without
   std::map<std::string, ProxyRoute> answers_;  // by URL
 };
-
-/// A proxy setting as the debug lines and the JSON document show it: as a
-/// URL ("http://host:port"), its password masked; "DIRECT" for "".
-std::string shown_proxy(std::string_view setting);
 
 }  // namespace tarlix::http

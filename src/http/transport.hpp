@@ -5,12 +5,15 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "common/result.hpp"
+#include "http/proxy_server.hpp"
 #include "http/response_head.hpp"
 #include "records/exchange.hpp"
+#include "url/url.hpp"
 
 namespace tarlix::http {
 
@@ -20,13 +23,13 @@ enum class Method : std::uint8_t { Head, Get };
 /// The instant at which an operation gives up.
 using Deadline = std::chrono::steady_clock::time_point;
 
-/// One request as the transport sends it: the method and the URL in its
-/// serialized form, through `proxy` ("" for a direct connection). The
-/// transport adds the client's fixed header fields and nothing else.
+/// One request as the transport sends it: the method and the URL (an http
+/// or https URL), through `proxy` (nullopt for a direct connection). The
+/// header fields are the transport's own (see make_transport).
 struct TransportRequest {
   Method method = Method::Get;
-  std::string url;
-  std::string proxy;
+  url::Url url;
+  std::optional<ProxyServer> proxy;
 };
 
 /// Receives a response body chunk by chunk, as it arrives.
@@ -69,8 +72,9 @@ class Transport {
   virtual bool proxy_unreachable() const { return false; }
 };
 
-/// Where the transport finds trusted certificate authorities: a bundle file
-/// and a hashed directory ("" for none; both "" means the system's own).
+/// Where the libcurl transport finds trusted certificate authorities: a
+/// bundle file and a hashed directory ("" for none; both "" means the
+/// system's own). The WinHTTP transport trusts the system store alone.
 struct TlsTrust {
   std::string ca_file;
   std::string ca_dir;
@@ -84,8 +88,12 @@ struct TlsTrust {
 /// speaks it where the server chooses it (on Windows only where the system
 /// can: Windows 10 1607 and later; elsewhere it stays on HTTP/1.1 and says
 /// so in a debug record of the client's). It follows no redirects, sends
-/// the fields User-Agent (`user_agent`) and Accept "*/*" and no other, asks
-/// for no content coding, and reads no proxy setting of its own. When a
+/// the fields Host, User-Agent (`user_agent`) and Accept "*/*", with
+/// Authorization (Basic) when the URL carries a user name or password and
+/// Proxy-Authorization (Basic) to a proxy with credentials, and beyond
+/// those only what the system cannot be kept from sending (WinHTTP's
+/// "Connection: Keep-Alive"); it asks for no content coding, and reads no
+/// proxy setting of its own. When a
 /// server's certificate fails verification, its error carries a
 /// CertificateRejection (certificate_failure.hpp) with what the system
 /// could tell. Fails when the transport cannot be set up, with its reason.

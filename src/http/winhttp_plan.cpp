@@ -2,8 +2,6 @@
 
 #include <utility>
 
-#include "http/proxy.hpp"
-#include "text/ascii.hpp"
 #include "text/base64.hpp"
 #include "url/percent_encoding.hpp"
 #include "url/redact.hpp"
@@ -13,26 +11,10 @@ namespace tarlix::http {
 
 namespace {
 
-// The port of a proxy written without one, as libcurl has it.
-constexpr std::uint16_t kDefaultProxyPort = 1080;
-
 // The value of a Basic authorization field: "Basic " and the base64 of
 // "user:password".
 std::string basic_credentials(std::string_view username, std::string_view password) {
   return "Basic " + text::base64_encode(std::string(username) + ":" + std::string(password));
-}
-
-// True when the authority of `typed` (a URL with "://") ends in a port, so
-// that "http://proxy:80" and "http://proxy" can be told apart: the parser
-// drops a default port.
-bool names_port(std::string_view typed) {
-  std::string_view rest = typed.substr(typed.find("://") + 3);
-  rest = rest.substr(0, text::find_first_in(rest, 0, text::ByteSet("/?#\\")));
-  if (const std::size_t at = rest.rfind('@'); at != std::string_view::npos) {
-    rest.remove_prefix(at + 1);
-  }
-  const std::size_t colon = rest.rfind(':');
-  return colon != std::string_view::npos && rest.find(']', colon) == std::string_view::npos;
 }
 
 // The span from `from` to `to`, zero when `to` is not later.
@@ -50,51 +32,24 @@ std::optional<Duration> span(const std::optional<ExchangeInstants::Instant>& fro
 
 }  // namespace
 
-Result<WinHttpProxy> parse_winhttp_proxy(std::string_view setting) {
-  const std::string typed = proxy_url(setting);
-  auto parsed = url::parse(typed);
-  if (!parsed || !parsed.value().host() || parsed.value().host()->empty()) {
-    const std::string_view reason =
-        parsed ? std::string_view("no host") : url::describe(parsed.error());
-    return Error("the proxy " + url::mask_typed_password(setting) + " is not a valid URL: " +
-                 std::string(reason));
-  }
-  const url::Url& proxy = parsed.value();
-  if (proxy.scheme() != "http") {
-    return Error("the proxy " + url::mask_typed_password(setting) + " uses " +
-                 std::string(proxy.scheme()) +
+Result<WinHttpRequestPlan> plan_winhttp_request(const TransportRequest& request) {
+  const url::Url& target = request.url;
+  if (request.proxy && request.proxy->scheme != "http") {
+    return Error("the proxy " + url::mask_typed_password(request.proxy->url) + " uses " +
+                 request.proxy->scheme +
                  ", which this build cannot use: only http proxies are supported");
   }
-  const std::uint16_t port =
-      proxy.port() ? *proxy.port() : (names_port(typed) ? *proxy.port_or_default() : kDefaultProxyPort);
-  return WinHttpProxy{std::string(*proxy.host()) + ":" + std::to_string(port), port,
-                      url::detail::percent_decode(proxy.username()),
-                      url::detail::percent_decode(proxy.password())};
-}
-
-Result<WinHttpRequestPlan> plan_winhttp_request(const TransportRequest& request) {
-  auto parsed = url::parse(request.url);
-  if (!parsed || (parsed.value().scheme() != "http" && parsed.value().scheme() != "https") ||
-      !parsed.value().host() || parsed.value().host()->empty()) {
-    return Error("not an http or https URL: " + url::mask_typed_password(request.url));
-  }
-  const url::Url& target = parsed.value();
 
   WinHttpRequestPlan plan;
   plan.verb = request.method == Method::Head ? "HEAD" : "GET";
   plan.secure = target.scheme() == "https";
-  plan.port = *target.port_or_default();
-  const std::string_view host = *target.host();
-  plan.server = target.host_kind() == url::HostKind::Ipv6 ? host.substr(1, host.size() - 2) : host;
+  plan.port = target.port_or_default().value_or(0);
+  plan.server = std::string(target.network_host().value_or(""));
   plan.target = std::string(target.path());
   if (auto query = target.query()) plan.target += "?" + std::string(*query);
-  if (!request.proxy.empty()) {
-    auto proxy = parse_winhttp_proxy(request.proxy);
-    if (!proxy) return std::move(proxy).error();
-    plan.proxy = std::move(proxy).value();
-  }
+  plan.proxy = request.proxy;
 
-  plan.fields = "Host: " + std::string(host);
+  plan.fields = "Host: " + std::string(target.host().value_or(""));
   if (target.port()) plan.fields += ":" + std::to_string(*target.port());
   plan.fields += "\r\nAccept: */*\r\n";
   if (!target.username().empty() || !target.password().empty()) {

@@ -1,6 +1,6 @@
 // What the WinHTTP transport asks of WinHTTP for one request, worked out from
 // the request alone: the server, the request target, the header fields it
-// adds by hand, the proxy and its credentials; and the time of each phase,
+// adds by hand and the proxy; and the time of each phase,
 // read from the instants of WinHTTP's status callbacks. Kept apart from the
 // WinHTTP calls (winhttp_transport.cpp, Windows only) so that it builds and
 // is tested on every system.
@@ -13,30 +13,11 @@
 #include <string_view>
 
 #include "common/result.hpp"
+#include "http/proxy_server.hpp"
 #include "http/transport.hpp"
 #include "records/exchange.hpp"
 
 namespace tarlix::http {
-
-/// A proxy as WinHTTP takes it: a session's named proxy, and the
-/// credentials it is given separately.
-struct WinHttpProxy {
-  std::string name;      ///< "host:port", an IPv6 address in brackets
-  std::uint16_t port = 0;  ///< the port in `name`
-  std::string username;  ///< percent-decoded; "" for none
-  std::string password;  ///< percent-decoded; "" for none
-
-  /// True when the proxy URL carried a user name or a password.
-  bool has_credentials() const { return !username.empty() || !password.empty(); }
-};
-
-/// Reads a proxy as the client chose it: "host:port" or a URL such as
-/// "http://user:password@host:port". A proxy without a port listens on 1080
-/// (as on Linux). Fails with "the proxy <text> is not a valid URL: <reason>"
-/// or, for a scheme other than http (WinHTTP speaks plain HTTP to a proxy
-/// only), "the proxy <text> uses <scheme>, which this build cannot use: only
-/// http proxies are supported"; the text shows a password as "***".
-Result<WinHttpProxy> parse_winhttp_proxy(std::string_view setting);
 
 /// One request as WinHTTP is asked to send it.
 struct WinHttpRequestPlan {
@@ -56,7 +37,7 @@ struct WinHttpRequestPlan {
   /// server, so the proxy's credentials answer its challenge instead (see
   /// `answers_proxy_challenge`).
   std::string fields;
-  std::optional<WinHttpProxy> proxy;  ///< the proxy to go through; nullopt for direct
+  std::optional<ProxyServer> proxy;  ///< the proxy to go through; nullopt for direct
 
   /// True when a 407 challenge of the proxy is answered with its
   /// credentials: an https request through a proxy that has them.
@@ -65,9 +46,10 @@ struct WinHttpRequestPlan {
   }
 };
 
-/// Plans `request`, whose URL is an http or https URL as the URL parser
-/// serializes it. Fails when it is not, or when its proxy fails
-/// parse_winhttp_proxy.
+/// Plans `request` (an http or https URL). Fails, for a proxy of a kind other
+/// than http (WinHTTP speaks plain HTTP to a proxy only), with "the proxy
+/// <url> uses <scheme>, which this build cannot use: only http proxies are
+/// supported", the proxy's URL with its password shown as "***".
 Result<WinHttpRequestPlan> plan_winhttp_request(const TransportRequest& request);
 
 /// The instants of one exchange that WinHTTP's status callbacks report.

@@ -426,7 +426,7 @@ class WinHttpTransport final : public Transport {
   };
 
   // The session for `proxy` (nullopt: direct), made on first use.
-  Result<HINTERNET> session_for(const std::optional<WinHttpProxy>& proxy);
+  Result<HINTERNET> session_for(const std::optional<ProxyServer>& proxy);
   // The connection handle for the planned server in `session`, made on first use.
   Result<HINTERNET> connection_for(HINTERNET session);
   // Opens the request handle and its state.
@@ -490,8 +490,8 @@ WinHttpTransport::~WinHttpTransport() {
   for (auto& [name, session] : sessions_) WinHttpCloseHandle(session);
 }
 
-Result<HINTERNET> WinHttpTransport::session_for(const std::optional<WinHttpProxy>& proxy) {
-  const std::string name = proxy ? proxy->name : std::string();
+Result<HINTERNET> WinHttpTransport::session_for(const std::optional<ProxyServer>& proxy) {
+  const std::string name = proxy ? proxy->authority() : std::string();
   if (auto found = sessions_.find(name); found != sessions_.end()) return found->second;
   const std::wstring wide_name = platform::to_wide(name);
   HINTERNET session =
@@ -606,7 +606,7 @@ Error WinHttpTransport::exchange_failed(DWORD code, DWORD certificate_problems) 
   const bool at_proxy = plan_.proxy && (code == ERROR_WINHTTP_CANNOT_CONNECT ||
                                         code == ERROR_WINHTTP_NAME_NOT_RESOLVED);
   proxy_unreachable_ = at_proxy;
-  const std::string where = at_proxy ? "the proxy " + plan_.proxy->name
+  const std::string where = at_proxy ? "the proxy " + plan_.proxy->authority()
                                      : plan_.server + " port " + std::to_string(plan_.port);
   Error error(error_text(code, certificate_problems, where));
   const bool about_certificate =
@@ -681,7 +681,7 @@ Result<void> WinHttpTransport::exchange_head(Deadline deadline) {
 void WinHttpTransport::read_connection() {
   ConnectionInfo& c = exchange_.connection;
   // The place connected to: the proxy's, through one.
-  const std::string key = plan_.proxy ? plan_.proxy->name
+  const std::string key = plan_.proxy ? plan_.proxy->authority()
                                       : plan_.server + " " + std::to_string(plan_.port);
   c.remote_port = plan_.proxy ? plan_.proxy->port : plan_.port;
 
@@ -744,7 +744,7 @@ Result<ResponseHead> WinHttpTransport::send(const TransportRequest& request, Dea
   auto plan = plan_winhttp_request(request);
   if (!plan) {
     // A proxy of a kind that WinHTTP cannot use is never reached.
-    proxy_unreachable_ = !request.proxy.empty() && !parse_winhttp_proxy(request.proxy);
+    proxy_unreachable_ = true;
     return std::move(plan).error();
   }
   plan_ = std::move(plan).value();

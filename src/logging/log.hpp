@@ -7,8 +7,13 @@
 // thread logs; from then on every function here may be called from any
 // thread at the same time. Each line is assembled whole and written in one
 // piece under a lock, so lines from different threads never interleave.
+//
+// Tests put a logger of their own in place for a scope (ScopedLogger), with
+// its own filter and its own place for the lines.
 #pragma once
 
+#include <functional>
+#include <memory>
 #include <string_view>
 #include <utility>
 
@@ -29,6 +34,31 @@ inline constexpr std::string_view kProgramTarget = "tarlix";
 /// standard error. Fails with "日志系统初始化失败" when a logger is already
 /// installed.
 Result<void> init_logging(bool verbose = false);
+
+/// Takes each line a record makes, whole and ending in "\n", in place of
+/// standard error.
+using LineSink = std::function<void(std::string_view line)>;
+
+struct InstalledLogger;
+
+/// For tests: while it lives, records are filtered by `filter` (read as
+/// init_logging reads TARLIX_LOG, without -v) and their lines handed to
+/// `sink`, in place of the installed logger (or of none); the logger in
+/// place before comes back when it ends. Writes no ready line. Create and
+/// end it while no other thread logs; scopes end in the reverse order of
+/// their making. The run's secrets are masked as in every record.
+class ScopedLogger {
+ public:
+  ScopedLogger(std::string_view filter, LineSink sink);
+  ~ScopedLogger();
+  ScopedLogger(const ScopedLogger&) = delete;
+  ScopedLogger& operator=(const ScopedLogger&) = delete;
+
+ private:
+  std::unique_ptr<InstalledLogger> own_;
+  InstalledLogger* previous_;
+  Level previous_max_level_;
+};
 
 /// True when a record at `level` may pass for some target: a cheap check made
 /// before a message is formatted.

@@ -18,14 +18,16 @@
 
 namespace tarlix::log {
 
-namespace {
-
-struct Logger {
+// The logger in place: the one init_logging installs, or a ScopedLogger's.
+struct InstalledLogger {
   Filter filter;
+  LineSink sink;  // empty: standard error
   std::mutex write_lock;
 };
 
-std::atomic<Logger*> g_logger{nullptr};
+namespace {
+
+std::atomic<InstalledLogger*> g_logger{nullptr};
 std::atomic<Level> g_max_level{Level::Off};
 
 // The run's secrets, apart from the logger itself so that they can be added
@@ -43,7 +45,7 @@ Secrets& secrets() {
 
 // Writes all of `text` to standard error; a failed write is dropped.
 void write_stderr(std::string_view text) {
-  (void)platform::write_all(text, platform::write_standard_error);
+  (void)platform::write_all(text, platform::StandardStream::Error);
 }
 
 std::string join(const std::vector<std::string>& items) {
@@ -58,7 +60,7 @@ std::string join(const std::vector<std::string>& items) {
 }  // namespace
 
 Result<void> init_logging(bool verbose) {
-  auto logger = std::make_unique<Logger>();
+  auto logger = std::make_unique<InstalledLogger>();
   // TARLIX_LOG_STYLE (always, never or automatic) is accepted and changes
   // nothing: lines carry no styling, so their bytes are the same in every mode.
   const std::optional<std::string> filter_text = platform::environment_variable("TARLIX_LOG");
@@ -66,7 +68,7 @@ Result<void> init_logging(bool verbose) {
   logger->filter = std::move(parsed.filter);
   Level most = max_level(logger->filter);
 
-  Logger* expected = nullptr;
+  InstalledLogger* expected = nullptr;
   if (!g_logger.compare_exchange_strong(expected, logger.get())) {
     return Error("日志系统初始化失败", Error("a logger is already installed"));
   }
@@ -79,19 +81,38 @@ Result<void> init_logging(bool verbose) {
   return {};
 }
 
+ScopedLogger::ScopedLogger(std::string_view filter, LineSink sink)
+    : own_(std::make_unique<InstalledLogger>()),
+      previous_(g_logger.load()),
+      previous_max_level_(g_max_level.load()) {
+  own_->filter = run_filter(filter).filter;
+  own_->sink = std::move(sink);
+  g_logger.store(own_.get());
+  g_max_level.store(max_level(own_->filter));
+}
+
+ScopedLogger::~ScopedLogger() {
+  g_logger.store(previous_);
+  g_max_level.store(previous_max_level_);
+}
+
 bool level_enabled(Level level) {
   return level != Level::Off && level <= g_max_level.load(std::memory_order_relaxed);
 }
 
 void write_record(Level level, std::string_view target, std::string_view module_path,
                   std::string_view message) {
-  Logger* logger = g_logger.load(std::memory_order_acquire);
+  InstalledLogger* logger = g_logger.load(std::memory_order_acquire);
   if (logger == nullptr || !level_passes(logger->filter, level, target)) return;
   const std::string shown = mask_secrets(message);
   if (!message_passes(logger->filter, shown)) return;
   std::string line = format_line(platform::wall_clock_now(), level, module_path, shown);
   std::lock_guard lock(logger->write_lock);
-  write_stderr(line);
+  if (logger->sink) {
+    logger->sink(line);
+  } else {
+    write_stderr(line);
+  }
 }
 
 void add_secret(std::string_view value) {

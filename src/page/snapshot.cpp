@@ -57,9 +57,7 @@ void SnapshotWriter::flush() {
 
 void SnapshotWriter::write_through(std::string_view text) {
   if (!file_) return;
-  auto written = platform::write_all(text, [this](const char* data, std::size_t size) {
-    return file_->write_some(data, size);
-  });
+  auto written = file_->write_all(text);
   if (!written) {
     write_error_.emplace(std::move(written).error());
     file_.reset();  // closed at once, and gone

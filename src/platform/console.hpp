@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/result.hpp"
@@ -40,5 +42,13 @@ WriteOutcome write_standard_output(const char* data, std::size_t size);
 
 /// One write call on standard error, in binary mode.
 WriteOutcome write_standard_error(const char* data, std::size_t size);
+
+/// The two standard streams the program writes to.
+enum class StandardStream : std::uint8_t { Output, Error };
+
+/// Hands all of `data` to `stream`: write_all with write_standard_output or
+/// write_standard_error. Fails as write_all does (on a stream the process
+/// was started without: "Bad file descriptor" on Linux).
+Result<void> write_all(std::string_view data, StandardStream stream);
 
 }  // namespace tarlix::platform

@@ -381,4 +381,9 @@ WriteOutcome NewFile::write_some(const char* data, std::size_t size) {
   return write_native(handle_, data, size);
 }
 
+Result<void> NewFile::write_all(std::string_view data) {
+  return platform::write_all(
+      data, [this](const char* bytes, std::size_t size) { return write_some(bytes, size); });
+}
+
 }  // namespace tarlix::platform

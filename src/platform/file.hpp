@@ -120,6 +120,10 @@ class NewFile {
   /// One write call on the file.
   WriteOutcome write_some(const char* data, std::size_t size);
 
+  /// Hands all of `data` to the file: write_all with write_some. Fails as
+  /// write_all does.
+  Result<void> write_all(std::string_view data);
+
   /// Gives the file the name `path` if nothing has that name yet. Returns
   /// true when the file now has that name, false when the name was taken
   /// (the file keeps waiting for another name). Fails with the system's

@@ -460,7 +460,7 @@ std::string json_failure(std::optional<std::string_view> url, std::string_view s
 }
 
 Result<void> print_document(std::string_view document) {
-  if (auto written = platform::write_all(document, platform::write_standard_output); !written) {
+  if (auto written = platform::write_all(document, platform::StandardStream::Output); !written) {
     return std::move(written).error().context("输出报告失败");
   }
   return {};

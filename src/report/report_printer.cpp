@@ -127,7 +127,7 @@ Result<void> print_report(const WebsiteReport& report) {
   write_report(report, [&failure](std::string_view row) {
     if (failure) return;
     const std::string shown = log::mask_secrets(row);
-    if (auto written = platform::write_all(shown, platform::write_standard_output); !written) {
+    if (auto written = platform::write_all(shown, platform::StandardStream::Output); !written) {
       failure.emplace(std::move(written).error());
     }
   });

@@ -32,7 +32,7 @@ std::string mask_typed_password(std::string_view typed);
 std::string mask_passwords_in_text(std::string_view message);
 
 /// The password in `text`, a URL (a proxy setting without a scheme goes in
-/// as proxy_url in http/proxy.hpp writes it), in every form in which a
+/// as http::read_proxy_setting writes it), in every form in which a
 /// message may quote it: as written; as the URL parser reads it (tabs and
 /// line breaks dropped, percent-encoded); percent-decoded; percent-encoded
 /// as the URL parser encodes a password, and with every byte but letters,

@@ -41,6 +41,11 @@ std::optional<std::string_view> Url::host() const {
   return slice(host_begin_, host_end_);
 }
 
+std::optional<std::string_view> Url::network_host() const {
+  if (host_kind_ == HostKind::Ipv6) return slice(host_begin_ + 1, host_end_ - 1);
+  return host();
+}
+
 std::optional<std::uint32_t> Url::ipv4() const {
   if (host_kind_ != HostKind::Ipv4) return std::nullopt;
   return ipv4_;

@@ -74,6 +74,11 @@ class Url {
   /// The serialized host: a domain, dotted IPv4, bracketed compressed IPv6,
   /// an opaque host or ""; nullopt when the URL has no host.
   std::optional<std::string_view> host() const;
+  /// The host as a network name, to resolve or connect to: host() with an
+  /// IPv6 address written without its square brackets ("::1" for
+  /// "http://[::1]/"), any other host as host() writes it; nullopt when the
+  /// URL has no host. The view lives as long as the Url.
+  std::optional<std::string_view> network_host() const;
   /// What the host is.
   HostKind host_kind() const { return host_kind_; }
   /// The address as a 32-bit number (first octet highest) for an IPv4 host.

@@ -1,12 +1,9 @@
 // The DNS stage with information lines switched off for the program's own
 // records: only the warning gets through, and the result is unchanged.
-#include <cstdlib>
-
 #include <gtest/gtest.h>
 
 #include "dns/resolve.hpp"
 #include "support/log_capture.hpp"
-#include "support/system.hpp"
 
 namespace tarlix::dns {
 namespace {
@@ -14,22 +11,19 @@ namespace {
 using testing_support::capture_log;
 using testing_support::LogLine;
 
-class WarningsOnly : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() {
-    testing_support::set_environment_variable("TARLIX_LOG", "tarlix=warn");
-    testing_support::init_logging_once();
-  }
-};
+// The program's own records at warning level and above only.
+constexpr std::string_view kWarningsOnly = "tarlix=warn";
 
-TEST_F(WarningsOnly, CountsAndTimeAreKeptWhenInformationLinesAreFiltered) {
+TEST(WarningsOnly, CountsAndTimeAreKeptWhenInformationLinesAreFiltered) {
   const IpAddress v4 = IpAddress::v4({127, 0, 0, 1});
   const IpAddress v6 = IpAddress::v6({0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1});
   HostResolver resolver = [&](const std::string&) -> Result<std::vector<IpAddress>> {
     return std::vector<IpAddress>{v4, v6, v4};
   };
   std::optional<Result<DnsResolution>> result;
-  auto log = capture_log([&] { result.emplace(resolve_dns("example.com", resolver)); });
+  auto log = capture_log(kWarningsOnly, [&] {
+    result.emplace(resolve_dns("example.com", "example.com", resolver));
+  });
 
   ASSERT_TRUE(result->ok());
   const DnsResolution& dns = result->value();
@@ -42,12 +36,14 @@ TEST_F(WarningsOnly, CountsAndTimeAreKeptWhenInformationLinesAreFiltered) {
   EXPECT_NE(dns.elapsed, Duration{});
 }
 
-TEST_F(WarningsOnly, TheEmptyAnswerWarningStillAppears) {
+TEST(WarningsOnly, TheEmptyAnswerWarningStillAppears) {
   HostResolver resolver = [](const std::string&) -> Result<std::vector<IpAddress>> {
     return std::vector<IpAddress>{};
   };
   std::optional<Result<DnsResolution>> result;
-  auto log = capture_log([&] { result.emplace(resolve_dns("example.com", resolver)); });
+  auto log = capture_log(kWarningsOnly, [&] {
+    result.emplace(resolve_dns("example.com", "example.com", resolver));
+  });
 
   ASSERT_TRUE(result->ok());
   EXPECT_EQ(log, (std::vector<LogLine>{{"WARN", "tarlix", "⚠️  DNS解析到0个IP地址！"}}));

@@ -44,10 +44,13 @@ class ResolveDns : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { testing_support::init_logging_once(); }
 
-  // Runs the stage for `host` against `resolver`, capturing its log.
-  Result<DnsResolution> run(const std::string& host, FakeResolver& resolver) {
+  // Runs the stage for `host` (also the name looked up, unless `name` is
+  // given) against `resolver`, capturing its log.
+  Result<DnsResolution> run(const std::string& host, FakeResolver& resolver,
+                            std::optional<std::string> name = std::nullopt) {
     std::optional<Result<DnsResolution>> result;
-    log_ = capture_log([&] { result.emplace(resolve_dns(host, resolver.function())); });
+    log_ = capture_log(
+        [&] { result.emplace(resolve_dns(host, name.value_or(host), resolver.function())); });
     return std::move(*result);
   }
 
@@ -149,17 +152,17 @@ TEST_F(ResolveDns, AResolverErrorFailsTheStageWithTheHostAndTheResolversCause) {
 
 struct NodeNameCase {
   const char* name;  // the case's test name
-  const char* host;
+  const char* host;  // the URL's host text
   const char* node;  // the name the resolver is asked for
 };
 
 class ResolverNodeName : public ResolveDns,
                          public ::testing::WithParamInterface<NodeNameCase> {};
 
-TEST_P(ResolverNodeName, OnlyAnIpv6LiteralLosesItsBracketsAndOnlyForTheLookup) {
+TEST_P(ResolverNodeName, TheResolverIsAskedForTheNameAndEverythingElseShowsTheHostText) {
   const NodeNameCase& c = GetParam();
   FakeResolver resolver(std::vector<IpAddress>{kV4b});
-  auto result = run(c.host, resolver);
+  auto result = run(c.host, resolver, c.node);
   ASSERT_TRUE(result.ok());
 
   EXPECT_EQ(resolver.asked(), std::vector<std::string>{c.node});
@@ -174,8 +177,7 @@ INSTANTIATE_TEST_SUITE_P(
                       NodeNameCase{"Ipv4Literal", "10.1.2.3", "10.1.2.3"},
                       NodeNameCase{"Ipv6Loopback", "[::1]", "::1"},
                       NodeNameCase{"Ipv6Literal", "[2001:db8::1]", "2001:db8::1"},
-                      NodeNameCase{"TrailingDot", "example.com.", "example.com."},
-                      NodeNameCase{"LoneBracket", "[", "["}),
+                      NodeNameCase{"TrailingDot", "example.com.", "example.com."}),
     [](const auto& case_info) { return std::string(case_info.param.name); });
 
 TEST_F(ResolveDns, TheStageTimeIncludesTheLookup) {
@@ -185,7 +187,7 @@ TEST_F(ResolveDns, TheStageTimeIncludesTheLookup) {
     return std::vector<IpAddress>{kV4b};
   };
   std::optional<Result<DnsResolution>> result;
-  capture_log([&] { result.emplace(resolve_dns("localhost", slow)); });
+  capture_log([&] { result.emplace(resolve_dns("localhost", "localhost", slow)); });
   ASSERT_TRUE(result->ok());
   const Duration elapsed = result->value().elapsed;
   EXPECT_TRUE(elapsed.secs > 0 || elapsed.nanos >= 20'000'000u) << format_duration(elapsed);
@@ -218,7 +220,7 @@ TEST_F(ResolveDns, WithObservedServersListsWhatTheNetworkShowedAndKeepsTheWalk) 
   FakeResolver resolver(std::vector<IpAddress>{kV4b});
   std::optional<Result<DnsResolution>> result;
   log_ = capture_log(
-      [&] { result.emplace(resolve_dns("www.example.com", resolver.function(), observed)); });
+      [&] { result.emplace(resolve_dns("www.example.com", "www.example.com", resolver.function(), observed)); });
   ASSERT_TRUE(result->ok());
   const DnsResolution& dns = result->value();
 
@@ -270,7 +272,7 @@ TEST_F(ResolveDns, WithObservedServersListsWhatTheNetworkShowedAndKeepsTheWalk) 
 
 TEST_F(ResolveDns, LooksUpLocalhostThroughTheSystemResolver) {
   std::optional<Result<DnsResolution>> result;
-  auto log = capture_log([&] { result.emplace(resolve_dns("localhost")); });
+  auto log = capture_log([&] { result.emplace(resolve_dns("localhost", "localhost")); });
   ASSERT_TRUE(result->ok()) << render_full(result->error());
   const DnsResolution& dns = result->value();
 

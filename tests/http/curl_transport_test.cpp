@@ -9,9 +9,12 @@
 
 #include "http/transport.hpp"
 #include "loopback_server.hpp"
+#include "support/parsed_url.hpp"
 
 namespace tarlix::http {
 namespace {
+
+using testing_support::parsed_url;
 
 Deadline in_seconds(int seconds) {
   return std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
@@ -81,7 +84,8 @@ TEST(CurlTransport, NamesWhatWentWrongWithAnOversizedOrOddResponse) {
     LoopbackServer server([&](const std::string&) { return Reply(c.response, true); });
     auto transport = make_transport("test-agent", {}, false);
     ASSERT_TRUE(transport.ok());
-    auto head = transport.value()->send({Method::Get, server.url(), ""}, in_seconds(10));
+    auto head = transport.value()->send({Method::Get, parsed_url(server.url()), std::nullopt},
+                                        in_seconds(10));
     if (c.head_error != nullptr) {
       ASSERT_FALSE(head.ok());
       EXPECT_EQ(head.error().message(), c.head_error);

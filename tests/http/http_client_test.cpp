@@ -104,8 +104,8 @@ TEST_F(HttpClientTest, RedirectBodiesAreDroppedAndTheFinalBodyIsKept) {
 
 TEST_F(HttpClientTest, EachHopChoosesItsOwnProxy) {
   ProxySettings proxies;
-  proxies.http = "http://proxy:3128";
-  proxies.https = "http://tls-proxy:3128";
+  proxies.http = read_proxy_setting("proxy:3128");
+  proxies.https = read_proxy_setting("http://tls-proxy:3128");
   proxies.no_proxy = parse_no_proxy("b.test");
   HttpClient client = make_client(proxies);
   transport_->answers["http://a.test/"] = {301, {{"Location", "http://b.test/"}}, ""};
@@ -122,20 +122,24 @@ TEST_F(HttpClientTest, AProxyThatCannotBeReachedGivesWayToTheNextOfTheList) {
   struct Case {
     const char* what;
     const char* list;                     // the script's answer
-    std::map<std::string, bool> failing;  // proxy -> cannot be reached
-    std::vector<std::string> tried;
+    std::map<std::string, bool> failing;  // proxy URL -> cannot be reached
+    std::vector<std::string> tried;       // the proxies handed to the transport
+    std::string outcome;  // the proxy of the last exchange as shown, or the error
     bool ok;
-    std::string shown;  // the proxy of the last exchange, as shown
   };
   const Case cases[] = {
-      {"the second serves", "PROXY a:1; PROXY b:2", {{"a:1", true}}, {"a:1", "b:2"}, true,
-       "http://b:2"},
-      {"direct serves", "PROXY a:1; DIRECT", {{"a:1", true}}, {"a:1", ""}, true, ""},
-      {"the first serves", "PROXY a:1; PROXY b:2", {}, {"a:1"}, true, "http://a:1"},
-      {"none serves", "PROXY a:1; PROXY b:2", {{"a:1", true}, {"b:2", true}}, {"a:1", "b:2"},
-       false, ""},
-      {"a failure past the proxy ends the request", "PROXY a:1; PROXY b:2", {{"a:1", false}},
-       {"a:1"}, false, ""},
+      {"the second serves", "PROXY a:1; PROXY b:2", {{"http://a:1", true}},
+       {"http://a:1", "http://b:2"}, "http://b:2", true},
+      {"direct serves", "PROXY a:1; DIRECT", {{"http://a:1", true}}, {"http://a:1", ""}, "", true},
+      {"the first serves", "PROXY a:1; PROXY b:2", {}, {"http://a:1"}, "http://a:1", true},
+      {"none serves", "PROXY a:1; PROXY b:2", {{"http://a:1", true}, {"http://b:2", true}},
+       {"http://a:1", "http://b:2"}, "failed at http://b:2", false},
+      {"a failure past the proxy ends the request", "PROXY a:1; PROXY b:2",
+       {{"http://a:1", false}}, {"http://a:1"}, "failed at http://a:1", false},
+      {"a setting that is no URL never reaches the transport", "PROXY u:pw@[bad; PROXY b:2", {},
+       {"http://b:2"}, "http://b:2", true},
+      {"a setting that is no URL, last, fails the request", "PROXY u:pw@[bad", {}, {},
+       "the proxy u:***@[bad is not a valid URL: invalid IPv6 address", false},
   };
   for (const Case& c : cases) {
     std::vector<Asked> asked;
@@ -154,9 +158,9 @@ TEST_F(HttpClientTest, AProxyThatCannotBeReachedGivesWayToTheNextOfTheList) {
     for (const Sent& sent : scripted.sent) tried.push_back(sent.proxy);
     EXPECT_EQ(tried, c.tried) << c.what;
     if (c.ok) {
-      EXPECT_EQ(client.last_exchange().connection.proxy, c.shown) << c.what;
+      EXPECT_EQ(client.last_exchange().connection.proxy, c.outcome) << c.what;
     } else {
-      EXPECT_EQ(response.error().message(), "failed at " + c.tried.back()) << c.what;
+      EXPECT_EQ(response.error().message(), c.outcome) << c.what;
     }
   }
 }

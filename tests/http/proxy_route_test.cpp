@@ -12,6 +12,7 @@
 
 #include "support/log_capture.hpp"
 #include "support/parsed_url.hpp"
+#include "proxy_urls.hpp"
 #include "scripted_resolver.hpp"
 
 namespace tarlix::http {
@@ -27,7 +28,7 @@ AutoProxyAnswer proxies(const char* list) { return {false, list, ""}; }
 
 ProxySettings fixed_proxy(const char* proxy) {
   ProxySettings settings;
-  settings.http = settings.https = proxy;
+  settings.http = settings.https = read_proxy_setting(proxy);
   return settings;
 }
 
@@ -60,7 +61,7 @@ TEST_F(ProxyRouteTest, TheScriptsAnswerIsTriedInOrderAndKeptForTheRun) {
   for (int request = 0; request < 2; ++request) {
     ProxyRoute route = router.route(parsed_url("http://site.test/"), far());
     EXPECT_EQ(route.source, ProxySource::Script);
-    EXPECT_EQ(route.proxies, (std::vector<std::string>{"a:1", ""}));
+    EXPECT_EQ(proxy_urls(route.proxies), (std::vector<std::string>{"http://a:1", ""}));
   }
   router.route(parsed_url("http://other.test/"), far());
   ASSERT_EQ(asked_.size(), 2u);  // once per URL
@@ -75,7 +76,7 @@ TEST_F(ProxyRouteTest, DetectionComesFirstAndItsFailureLeavesTheScript) {
                                       {AutoProxyMethod::Script, proxies("s:1")}});
   ProxyRoute route = detected.route(parsed_url("http://site.test/"), far());
   EXPECT_EQ(route.source, ProxySource::Detection);
-  EXPECT_EQ(route.proxies, (std::vector<std::string>{"d:1"}));
+  EXPECT_EQ(proxy_urls(route.proxies), (std::vector<std::string>{"http://d:1"}));
 
   asked_.clear();
   ProxyRouter scripted = make_router({}, kBoth, {{AutoProxyMethod::Script, proxies("s:1")}});
@@ -85,7 +86,7 @@ TEST_F(ProxyRouteTest, DetectionComesFirstAndItsFailureLeavesTheScript) {
     scripted.route(parsed_url("http://other.test/"), far());
   });
   EXPECT_EQ(route.source, ProxySource::Script);
-  EXPECT_EQ(route.proxies, (std::vector<std::string>{"s:1"}));
+  EXPECT_EQ(proxy_urls(route.proxies), (std::vector<std::string>{"http://s:1"}));
   // Detection is not tried again once it has found nothing; no warning, as
   // the script answered.
   ASSERT_EQ(asked_.size(), 3u);
@@ -108,7 +109,7 @@ TEST_F(ProxyRouteTest, WithoutAnAnswerTheRunFallsBackOnceWithOneWarning) {
       {"script, nothing else set", kScriptOnly, {}, ProxySource::None, {""},
        "⚠️  代理自动配置不可用，改为直接连接：script failed"},
       {"script, with a fixed proxy", kScriptOnly, fixed_proxy("f:8080"),
-       ProxySource::FixedSetting, {"f:8080"},
+       ProxySource::FixedSetting, {"http://f:8080"},
        "⚠️  代理自动配置不可用，改为使用系统设置的固定代理：script failed"},
       {"detection alone", kDetectionOnly, {}, ProxySource::None, {""},
        "⚠️  代理自动配置不可用，改为直接连接：nothing detected"},
@@ -126,7 +127,7 @@ TEST_F(ProxyRouteTest, WithoutAnAnswerTheRunFallsBackOnceWithOneWarning) {
     });
     for (const ProxyRoute& route : routes) {
       EXPECT_EQ(route.source, c.source) << c.what;
-      EXPECT_EQ(route.proxies, c.proxies) << c.what;
+      EXPECT_EQ(proxy_urls(route.proxies), c.proxies) << c.what;
     }
     EXPECT_EQ(asked_.size(), 1u) << c.what;  // never again after the failure
     EXPECT_EQ(testing_support::messages_of(lines), std::vector<std::string>{c.warning}) << c.what;
@@ -137,13 +138,13 @@ TEST_F(ProxyRouteTest, WithoutAnAnswerTheRunFallsBackOnceWithOneWarning) {
 
 TEST_F(ProxyRouteTest, TheEnvironmentAndItsExceptionsWinOverTheConfiguration) {
   ProxySettings environment;
-  environment.http = "env:3128";
+  environment.http = read_proxy_setting("env:3128");
   environment.from_environment = true;
   ProxyRouter by_environment =
       make_router(environment, kBoth, {{AutoProxyMethod::Script, proxies("s:1")}});
   ProxyRoute route = by_environment.route(parsed_url("http://site.test/"), far());
   EXPECT_EQ(route.source, ProxySource::Environment);
-  EXPECT_EQ(route.proxies, (std::vector<std::string>{"env:3128"}));
+  EXPECT_EQ(proxy_urls(route.proxies), (std::vector<std::string>{"http://env:3128"}));
 
   ProxySettings exempt;
   exempt.no_proxy = parse_no_proxy(".internal.test");
@@ -151,7 +152,7 @@ TEST_F(ProxyRouteTest, TheEnvironmentAndItsExceptionsWinOverTheConfiguration) {
       make_router(exempt, kScriptOnly, {{AutoProxyMethod::Script, proxies("s:1")}});
   route = with_exceptions.route(parsed_url("http://www.internal.test/"), far());
   EXPECT_EQ(route.source, ProxySource::None);
-  EXPECT_EQ(route.proxies, (std::vector<std::string>{""}));
+  EXPECT_EQ(proxy_urls(route.proxies), (std::vector<std::string>{""}));
   EXPECT_TRUE(asked_.empty());
 }
 
@@ -170,12 +171,15 @@ TEST_F(ProxyRouteTest, TheResolverGetsTheEarlierOfTheRequestsDeadlineAndTheScrip
 
 TEST_F(ProxyRouteTest, ProxiesAreShownAsUrlsWithoutTheirPasswords) {
   const std::pair<const char*, const char*> cases[] = {
-      {"", "DIRECT"},
       {"proxy.test:3128", "http://proxy.test:3128"},
       {"http://user:secret@proxy.test:3128", "http://user:***@proxy.test:3128"},
       {"https://secure.test:443", "https://secure.test:443"},
+      {"user:secret@[bad", "http://user:***@[bad"},
   };
-  for (const auto& [setting, shown] : cases) EXPECT_EQ(shown_proxy(setting), shown) << setting;
+  for (const auto& [setting, shown] : cases) {
+    EXPECT_EQ(shown_proxy(read_proxy_setting(setting)), shown) << setting;
+  }
+  EXPECT_EQ(shown_proxy(std::nullopt), "DIRECT");
 }
 
 }  // namespace

@@ -26,6 +26,13 @@ std::optional<platform::SystemProxy> no_system_proxy() { return std::nullopt; }
 
 std::uint16_t default_port(std::string_view scheme) { return scheme == "https" ? 443 : 80; }
 
+// The URL of the proxy that select_proxy chooses; "" for a direct connection.
+std::string chosen(const ProxySettings& settings, std::string_view scheme, std::string_view host,
+                   std::uint16_t port) {
+  const std::optional<ProxySetting> proxy = select_proxy(settings, scheme, host, port);
+  return proxy ? proxy->url : "";
+}
+
 struct Case {
   const char* what;
   Env env;
@@ -78,14 +85,76 @@ TEST(SelectProxy, FollowsTheEnvironment) {
   };
   for (const Case& c : cases) {
     ProxySettings settings = read_proxy_settings(lookup(c.env), no_system_proxy);
-    EXPECT_EQ(select_proxy(settings, c.scheme, c.host, default_port(c.scheme)), c.proxy) << c.what;
+    EXPECT_EQ(chosen(settings, c.scheme, c.host, default_port(c.scheme)), c.proxy) << c.what;
+  }
+}
+
+TEST(ParseProxyServer, ReadsTheKindHostPortAndCredentials) {
+  struct Parsed {
+    const char* setting;
+    const char* url;
+    const char* scheme;
+    const char* host;
+    std::uint16_t port;
+    const char* username;
+    const char* password;
+  };
+  const Parsed cases[] = {
+      {"localhost:3128", "http://localhost:3128", "http", "localhost", 3128, "", ""},
+      {"http://localhost:3128", "http://localhost:3128", "http", "localhost", 3128, "", ""},
+      {"HTTP://Proxy.Corp:8080/", "HTTP://Proxy.Corp:8080/", "http", "proxy.corp", 8080, "", ""},
+      {"http://proxy.corp", "http://proxy.corp", "http", "proxy.corp", 1080, "", ""},
+      {"proxy.corp", "http://proxy.corp", "http", "proxy.corp", 1080, "", ""},
+      {"http://proxy.corp:80", "http://proxy.corp:80", "http", "proxy.corp", 80, "", ""},
+      {"https://secure.corp", "https://secure.corp", "https", "secure.corp", 443, "", ""},
+      {"https://secure.corp:443", "https://secure.corp:443", "https", "secure.corp", 443, "", ""},
+      {"socks5://s:1081", "socks5://s:1081", "socks5", "s", 1081, "", ""},
+      {"socks5://s", "socks5://s", "socks5", "s", 1080, "", ""},
+      {"http://u:p@proxy.corp:80/", "http://u:p@proxy.corp:80/", "http", "proxy.corp", 80, "u",
+       "p"},
+      {"[::1]:3128", "http://[::1]:3128", "http", "[::1]", 3128, "", ""},
+      {"http://[::1]", "http://[::1]", "http", "[::1]", 1080, "", ""},
+      {"http://puser:pw%3Ax@proxy:1", "http://puser:pw%3Ax@proxy:1", "http", "proxy", 1, "puser",
+       "pw:x"},
+      {"only-user@proxy:1", "http://only-user@proxy:1", "http", "proxy", 1, "only-user", ""},
+  };
+  for (const Parsed& c : cases) {
+    SCOPED_TRACE(c.setting);
+    auto proxy = parse_proxy_server(c.setting);
+    ASSERT_TRUE(proxy.ok()) << proxy.error().message();
+    EXPECT_EQ(proxy.value().url, c.url);
+    EXPECT_EQ(proxy.value().scheme, c.scheme);
+    EXPECT_EQ(proxy.value().host, c.host);
+    EXPECT_EQ(proxy.value().port, c.port);
+    EXPECT_EQ(proxy.value().username, c.username);
+    EXPECT_EQ(proxy.value().password, c.password);
+  }
+}
+
+TEST(ParseProxyServer, FailsWithTheReasonAndNeverShowsThePassword) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"http://p:pw-in-proxy@[bad",
+       "the proxy http://p:***@[bad is not a valid URL: invalid IPv6 address"},
+      {"p:pw-in-proxy@[bad", "the proxy p:***@[bad is not a valid URL: invalid IPv6 address"},
+      {"http://proxy:99999",
+       "the proxy http://proxy:99999 is not a valid URL: invalid port number"},
+      {"socks5://", "the proxy socks5:// is not a valid URL: no host"},
+  };
+  for (const auto& [setting, message] : cases) {
+    auto proxy = parse_proxy_server(setting);
+    ASSERT_FALSE(proxy.ok()) << setting;
+    EXPECT_EQ(proxy.error().message(), message);
+    // The setting keeps its failure for the request that chooses it.
+    const ProxySetting read = read_proxy_setting(setting);
+    ASSERT_FALSE(read.server.ok()) << setting;
+    EXPECT_EQ(read.server.error().message(), message);
   }
 }
 
 TEST(BypassesProxy, MatchesNamesSuffixesLiteralsBlocksAndPorts) {
   struct Bypass {
     const char* no_proxy;
-    const char* host;  // as the URL parser writes it
+    const char* host;  // a network name: an IPv6 address without brackets
     std::uint16_t port;
     bool bypass;
   };
@@ -104,10 +173,10 @@ TEST(BypassesProxy, MatchesNamesSuffixesLiteralsBlocksAndPorts) {
       {"a.test,,b.test", "c.test", 80, false},
       {"127.0.0.1", "127.0.0.1", 80, true},
       {"127.0.0.1", "127.0.0.2", 80, false},
-      {"::1", "[::1]", 80, true},
-      {"[::1]", "[::1]", 80, true},
-      {"::1", "[::2]", 80, false},
-      {"0:0:0:0:0:0:0:1", "[::1]", 80, true},
+      {"::1", "::1", 80, true},
+      {"[::1]", "::1", 80, true},
+      {"::1", "::2", 80, false},
+      {"0:0:0:0:0:0:0:1", "::1", 80, true},
       {"", "a.test", 80, false},
       // Address blocks, for hosts written as addresses.
       {"127.0.0.0/8", "127.0.0.1", 80, true},
@@ -120,16 +189,16 @@ TEST(BypassesProxy, MatchesNamesSuffixesLiteralsBlocksAndPorts) {
       {"192.168.4.0/22", "192.168.8.0", 80, false},
       {"192.168.4.7/22", "192.168.5.1", 80, true},  // host bits of the entry do not matter
       {"0.0.0.0/0", "203.0.113.9", 80, true},
-      {"0.0.0.0/0", "[::1]", 80, false},
+      {"0.0.0.0/0", "::1", 80, false},
       {"10.0.0.1/32", "10.0.0.1", 80, true},
       {"10.0.0.1/32", "10.0.0.2", 80, false},
-      {"::1/128", "[::1]", 80, true},
-      {"::1/128", "[::2]", 80, false},
-      {"[fe80::]/10", "[febf::1]", 80, true},
-      {"fe80::/10", "[fec0::1]", 80, false},
-      {"2001:db8::/32", "[2001:db8:ffff::1]", 80, true},
+      {"::1/128", "::1", 80, true},
+      {"::1/128", "::2", 80, false},
+      {"[fe80::]/10", "febf::1", 80, true},
+      {"fe80::/10", "fec0::1", 80, false},
+      {"2001:db8::/32", "2001:db8:ffff::1", 80, true},
       {"::/0", "127.0.0.1", 80, false},
-      {"10.0.0.0/8", "[::ffff:10.0.0.1]", 80, false},
+      {"10.0.0.0/8", "::ffff:10.0.0.1", 80, false},
       {"10.0.0.0/8", "ten.example", 80, false},
       {"10.0.0.0/33", "10.0.0.1", 80, false},
       {"10/8", "10.0.0.1", 80, false},
@@ -141,8 +210,8 @@ TEST(BypassesProxy, MatchesNamesSuffixesLiteralsBlocksAndPorts) {
       {".corp:8443", "a.corp", 443, false},
       {"127.0.0.1:9000", "127.0.0.1", 9000, true},
       {"127.0.0.1:9000", "127.0.0.1", 9001, false},
-      {"[::1]:8080", "[::1]", 8080, true},
-      {"[::1]:8080", "[::1]", 8081, false},
+      {"[::1]:8080", "::1", 8080, true},
+      {"[::1]:8080", "::1", 8081, false},
       {"*:8080", "anything.test", 8080, true},
       {"*:8080", "anything.test", 80, false},
       {"host:http", "host", 80, false},
@@ -183,10 +252,10 @@ TEST(MatchesProxyOverride, MatchesWildcardPatternsAndLocalNames) {
       {"<LOCAL>", "intranet", true},
       {"<local>", "intranet.corp", false},
       {"<local>", "127.0.0.1", false},
-      {"<local>", "[::1]", false},
-      {"[::1]", "[::1]", true},
-      {"::1", "[::1]", true},
-      {"fe80::*", "[fe80::1]", true},
+      {"<local>", "::1", false},
+      {"[::1]", "::1", true},
+      {"::1", "::1", true},
+      {"fe80::*", "fe80::1", true},
       {"", "a.test", false},
   };
   for (const Override& c : cases) {
@@ -200,13 +269,13 @@ TEST(ReadProxySettings, TheSystemExceptionsApplyToTheSystemProxyOnly) {
     return platform::SystemProxy{"sys:80", "sys:443", "*.corp;<local>"};
   };
   ProxySettings from_system = read_proxy_settings(lookup({}), system);
-  EXPECT_EQ(select_proxy(from_system, "https", "www.corp", 443), "");
-  EXPECT_EQ(select_proxy(from_system, "http", "intranet", 80), "");
-  EXPECT_EQ(select_proxy(from_system, "http", "www.example.com", 80), "sys:80");
+  EXPECT_EQ(chosen(from_system, "https", "www.corp", 443), "");
+  EXPECT_EQ(chosen(from_system, "http", "intranet", 80), "");
+  EXPECT_EQ(chosen(from_system, "http", "www.example.com", 80), "http://sys:80");
 
   // A proxy variable replaces the system settings, their exceptions too.
   ProxySettings from_env = read_proxy_settings(lookup({{"HTTP_PROXY", "http://p:1"}}), system);
-  EXPECT_EQ(select_proxy(from_env, "http", "intranet", 80), "http://p:1");
+  EXPECT_EQ(chosen(from_env, "http", "intranet", 80), "http://p:1");
 }
 
 TEST(ReadProxySettings, FallsBackToTheSystemProxyOnlyWithoutProxyVariables) {
@@ -216,12 +285,12 @@ TEST(ReadProxySettings, FallsBackToTheSystemProxyOnlyWithoutProxyVariables) {
     return platform::SystemProxy{"sys:80", "sys:443", ""};
   };
   ProxySettings from_system = read_proxy_settings(lookup({{"NO_PROXY", "b.test"}}), system);
-  EXPECT_EQ(select_proxy(from_system, "http", "a.test", 80), "sys:80");
-  EXPECT_EQ(select_proxy(from_system, "https", "a.test", 443), "sys:443");
-  EXPECT_EQ(select_proxy(from_system, "https", "b.test", 443), "");
+  EXPECT_EQ(chosen(from_system, "http", "a.test", 80), "http://sys:80");
+  EXPECT_EQ(chosen(from_system, "https", "a.test", 443), "http://sys:443");
+  EXPECT_EQ(chosen(from_system, "https", "b.test", 443), "");
 
   ProxySettings from_env = read_proxy_settings(lookup({{"ALL_PROXY", "http://p:4"}}), system);
-  EXPECT_EQ(select_proxy(from_env, "http", "a.test", 80), "http://p:4");
+  EXPECT_EQ(chosen(from_env, "http", "a.test", 80), "http://p:4");
   EXPECT_EQ(asked, 1);
 }
 

@@ -1,5 +1,5 @@
-// What the WinHTTP transport sends for a request, how it reads a proxy
-// setting, and the phases it reads from WinHTTP's status callbacks.
+// What the WinHTTP transport sends for a request, which proxies it refuses,
+// and the phases it reads from WinHTTP's status callbacks.
 // Expected header fields and their base64 are written out by hand.
 #include "http/winhttp_plan.hpp"
 
@@ -12,8 +12,19 @@
 #include <utility>
 #include <vector>
 
+#include "support/parsed_url.hpp"
+
 namespace tarlix::http {
 namespace {
+
+using testing_support::parsed_url;
+
+// The request for `url` through the proxy `setting` ("" for none).
+TransportRequest request(Method method, const char* url, const char* setting) {
+  std::optional<ProxyServer> proxy;
+  if (setting[0] != '\0') proxy = parse_proxy_server(setting).value();
+  return TransportRequest{method, parsed_url(url), std::move(proxy)};
+}
 
 TEST(PlanWinHttpRequest, AddsHostAcceptAndTheCredentialsThatBelongToEachHop) {
   struct Case {
@@ -65,7 +76,7 @@ TEST(PlanWinHttpRequest, AddsHostAcceptAndTheCredentialsThatBelongToEachHop) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    auto plan = plan_winhttp_request({c.method, c.url, c.proxy});
+    auto plan = plan_winhttp_request(request(c.method, c.url, c.proxy));
     ASSERT_TRUE(plan.ok()) << plan.error().message();
     EXPECT_EQ(plan.value().verb, c.verb);
     EXPECT_EQ(plan.value().server, c.server);
@@ -78,51 +89,8 @@ TEST(PlanWinHttpRequest, AddsHostAcceptAndTheCredentialsThatBelongToEachHop) {
   }
 }
 
-TEST(PlanWinHttpRequest, RefusesWhatIsNoHttpOrHttpsUrl) {
-  for (const char* url : {"ftp://a.test/", "mailto:x@a.test", "not a url"}) {
-    auto plan = plan_winhttp_request({Method::Get, url, ""});
-    ASSERT_FALSE(plan.ok()) << url;
-    EXPECT_EQ(plan.error().message(), std::string("not an http or https URL: ") + url);
-  }
-}
-
-TEST(ParseWinHttpProxy, ReadsHostPortAndCredentials) {
-  struct Case {
-    const char* setting;
-    const char* name;
-    std::uint16_t port;
-    const char* username;
-    const char* password;
-  };
-  const Case cases[] = {
-      {"localhost:3128", "localhost:3128", 3128, "", ""},
-      {"http://localhost:3128", "localhost:3128", 3128, "", ""},
-      {"HTTP://Proxy.Corp:8080/", "proxy.corp:8080", 8080, "", ""},
-      {"http://proxy.corp", "proxy.corp:1080", 1080, "", ""},
-      {"proxy.corp", "proxy.corp:1080", 1080, "", ""},
-      {"http://proxy.corp:80", "proxy.corp:80", 80, "", ""},
-      {"http://u:p@proxy.corp:80/", "proxy.corp:80", 80, "u", "p"},
-      {"http://[::1]:3128", "[::1]:3128", 3128, "", ""},
-      {"http://[::1]", "[::1]:1080", 1080, "", ""},
-      {"http://puser:pw%3Ax@proxy:1", "proxy:1", 1, "puser", "pw:x"},
-      {"http://only-user@proxy:1", "proxy:1", 1, "only-user", ""},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.setting);
-    auto proxy = parse_winhttp_proxy(c.setting);
-    ASSERT_TRUE(proxy.ok()) << proxy.error().message();
-    EXPECT_EQ(proxy.value().name, c.name);
-    EXPECT_EQ(proxy.value().port, c.port);
-    EXPECT_EQ(proxy.value().username, c.username);
-    EXPECT_EQ(proxy.value().password, c.password);
-  }
-}
-
-TEST(ParseWinHttpProxy, FailsWithTheReasonAndNeverShowsThePassword) {
+TEST(PlanWinHttpRequest, RefusesAProxyOtherThanHttpAndNeverShowsItsPassword) {
   const std::pair<const char*, const char*> cases[] = {
-      {"http://p:pw-in-proxy@[bad",
-       "the proxy http://p:***@[bad is not a valid URL: invalid IPv6 address"},
-      {"http://proxy:99999", "the proxy http://proxy:99999 is not a valid URL: invalid port number"},
       {"socks5://u:secret@proxy:1080",
        "the proxy socks5://u:***@proxy:1080 uses socks5, which this build cannot use: only http "
        "proxies are supported"},
@@ -131,9 +99,9 @@ TEST(ParseWinHttpProxy, FailsWithTheReasonAndNeverShowsThePassword) {
        "are supported"},
   };
   for (const auto& [setting, message] : cases) {
-    auto proxy = parse_winhttp_proxy(setting);
-    ASSERT_FALSE(proxy.ok()) << setting;
-    EXPECT_EQ(proxy.error().message(), message);
+    auto plan = plan_winhttp_request(request(Method::Get, "http://a.test/", setting));
+    ASSERT_FALSE(plan.ok()) << setting;
+    EXPECT_EQ(plan.error().message(), message);
   }
 }
 

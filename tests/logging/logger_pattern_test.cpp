@@ -1,6 +1,4 @@
-// The installed logger with a message pattern in its filter. The logger is
-// installed once per process, so this file is a test program of its own.
-#include <cstdlib>
+// The logger with a message pattern in its filter.
 #include <string>
 #include <vector>
 
@@ -8,7 +6,6 @@
 
 #include "logging/log.hpp"
 #include "support/log_capture.hpp"
-#include "support/system.hpp"
 
 namespace tarlix::log {
 namespace {
@@ -16,19 +13,11 @@ namespace {
 using testing_support::capture_log;
 using testing_support::messages_of;
 
-class LoggerPatternTest : public testing::Test {
- protected:
-  static void SetUpTestSuite() {
-    testing_support::set_environment_variable("TARLIX_LOG", "tarlix=debug/(a|b)*c");
-    testing_support::init_logging_once();
-  }
-};
-
-TEST_F(LoggerPatternTest, OnlyMessagesContainingAMatchAreWritten) {
+TEST(LoggerPatternTest, OnlyMessagesContainingAMatchAreWritten) {
   // Long enough to show the search is not per-character recursion, short
   // enough for the capture helper, which parses lines with std::regex.
   const std::string long_run(4096, 'a');
-  auto lines = capture_log([&] {
+  auto lines = capture_log("tarlix=debug/(a|b)*c", [&] {
     info("abc");
     info("aaa");
     debug("xbcx");

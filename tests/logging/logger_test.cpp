@@ -147,5 +147,33 @@ TEST_F(LoggerTest, TheRunsSecretsAreMaskedInEveryRecord) {
   EXPECT_EQ(mask_secrets("Error: 'foo://user:pa'SECRET@h'"), "Error: 'foo://user:***@h'");
 }
 
+TEST_F(LoggerTest, AScopedLoggerTakesTheRecordsOfItsScopeAndGivesThemBack) {
+  std::string outer_lines, inner_lines;
+  const std::string err = testing_support::output_of(2, [&] {
+    {
+      ScopedLogger outer("tarlix=warn", [&](std::string_view line) { outer_lines += line; });
+      info("outer: below its level");
+      warn("outer: kept");
+      EXPECT_FALSE(level_enabled(Level::Debug));
+      {
+        ScopedLogger inner("tarlix=debug", [&](std::string_view line) { inner_lines += line; });
+        debug("inner: kept");
+      }
+      error("outer again");
+    }
+    debug("installed again");
+  });
+  EXPECT_TRUE(level_enabled(Level::Debug));
+  const std::regex outer_expected(R"(\[[^\]]+\] \[WARN\] \[tarlix\] - outer: kept\n)"
+                                  R"(\[[^\]]+\] \[ERROR\] \[tarlix\] - outer again\n)");
+  EXPECT_TRUE(std::regex_match(outer_lines, outer_expected)) << outer_lines;
+  EXPECT_TRUE(std::regex_match(inner_lines,
+                               std::regex(R"(\[[^\]]+\] \[DEBUG\] \[tarlix\] - inner: kept\n)")))
+      << inner_lines;
+  EXPECT_TRUE(std::regex_match(
+      err, std::regex(R"(\[[^\]]+\] \[DEBUG\] \[tarlix\] - installed again\n)")))
+      << err;
+}
+
 }  // namespace
 }  // namespace tarlix::log

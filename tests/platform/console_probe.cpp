@@ -35,7 +35,7 @@ int main(int argc, char** argv) {
     const std::vector<std::string> arguments = command_line_arguments(argc, argv);
     std::string lines;
     for (std::size_t i = 2; i < arguments.size(); ++i) lines += arguments[i] + "\n";
-    return write_all(lines, write_standard_output).ok() ? 0 : 1;
+    return write_all(lines, StandardStream::Output).ok() ? 0 : 1;
   }
   if (mode == "set-code-pages") return SetConsoleCP(850) && SetConsoleOutputCP(437) ? 0 : 1;
   if (mode == "code-pages") return static_cast<int>((GetConsoleCP() << 16) | GetConsoleOutputCP());
@@ -53,7 +53,7 @@ int main(int argc, char** argv) {
                                        FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                                        0, nullptr);
     if (console == INVALID_HANDLE_VALUE || !SetStdHandle(STD_OUTPUT_HANDLE, console)) return 1;
-    return write_all("网页 ✅ 完成\n", write_standard_output).ok() ? 0 : 1;
+    return write_all("网页 ✅ 完成\n", StandardStream::Output).ok() ? 0 : 1;
   }
   return 1;
 }

@@ -189,7 +189,8 @@ DnsResolution example_com_stage() {
         IpAddress::v6({0x20, 0x01, 0x0d, 0xb8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x01})};
   };
   std::optional<Result<DnsResolution>> stage;
-  (void)testing_support::capture_log([&] { stage.emplace(dns::resolve_dns("www.example.com", resolver)); });
+  (void)testing_support::capture_log(
+      [&] { stage.emplace(dns::resolve_dns("www.example.com", "www.example.com", resolver)); });
   EXPECT_TRUE(stage->ok());
   DnsResolution dns = std::move(*stage).value();
   dns.elapsed = Duration{0, 5'000};

@@ -28,10 +28,8 @@ std::optional<LogLine> parse_line(const std::string& line) {
   return LogLine{match[1], match[2], line.substr(end + 4)};
 }
 
-}  // namespace
-
-std::vector<LogLine> capture_log(const std::function<void()>& body) {
-  const std::string text = output_of(2, body);
+// The log lines of `text`; a line that is not one fails the current test.
+std::vector<LogLine> parse_lines(const std::string& text) {
   std::vector<LogLine> lines;
   std::istringstream stream(text);
   std::string line;
@@ -43,6 +41,21 @@ std::vector<LogLine> capture_log(const std::function<void()>& body) {
     }
   }
   return lines;
+}
+
+}  // namespace
+
+std::vector<LogLine> capture_log(const std::function<void()>& body) {
+  return parse_lines(output_of(2, body));
+}
+
+std::vector<LogLine> capture_log(std::string_view filter, const std::function<void()>& body) {
+  std::string text;
+  {
+    tarlix::log::ScopedLogger scope(filter, [&](std::string_view line) { text += line; });
+    body();
+  }
+  return parse_lines(text);
 }
 
 std::vector<std::string> messages_of(const std::vector<LogLine>& lines) {

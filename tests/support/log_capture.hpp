@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tarlix::testing_support {
@@ -19,6 +20,11 @@ struct LogLine {
 /// Runs `body` with standard error captured and returns the log lines it
 /// wrote, in order. A line that is not a log line fails the current test.
 std::vector<LogLine> capture_log(const std::function<void()>& body);
+
+/// Runs `body` under a log::ScopedLogger with `filter` (as TARLIX_LOG would
+/// give it) and returns the log lines it wrote, in order. A line that is not
+/// a log line fails the current test.
+std::vector<LogLine> capture_log(std::string_view filter, const std::function<void()>& body);
 
 /// The messages of `lines` alone.
 std::vector<std::string> messages_of(const std::vector<LogLine>& lines);

@@ -16,7 +16,7 @@ namespace tarlix::http {
 struct Sent {
   Method method;
   std::string url;
-  std::string proxy;
+  std::string proxy;  // the proxy's URL; "" for a direct connection
   Deadline deadline;
 };
 
@@ -35,21 +35,22 @@ class ScriptedTransport : public Transport {
   std::optional<Error> fail_send;
   std::optional<Error> fail_read;
   std::size_t chunk_size = 0;
-  // Proxies through which a request fails: true for one that cannot be
-  // reached (the client may try the next), false for a failure past it.
+  // Proxies (by URL) through which a request fails: true for one that
+  // cannot be reached (the client may try the next), false for a failure
+  // past it.
   std::map<std::string, bool> failing_proxies;
 
-  Result<ResponseHead> send(const TransportRequest& request,
-                                  Deadline deadline) override {
-    sent.push_back({request.method, request.url, request.proxy, deadline});
+  Result<ResponseHead> send(const TransportRequest& request, Deadline deadline) override {
+    const std::string proxy = request.proxy ? request.proxy->url : std::string();
+    sent.push_back({request.method, request.url.href(), proxy, deadline});
     proxy_unreachable_ = false;
     if (fail_send) return *fail_send;
-    if (auto failing = failing_proxies.find(request.proxy); failing != failing_proxies.end()) {
+    if (auto failing = failing_proxies.find(proxy); failing != failing_proxies.end()) {
       proxy_unreachable_ = failing->second;
-      return Error("failed at " + request.proxy);
+      return Error("failed at " + proxy);
     }
-    auto it = answers.find(request.url);
-    if (it == answers.end()) return Error("no route to " + request.url);
+    auto it = answers.find(request.url.href());
+    if (it == answers.end()) return Error("no route to " + request.url.href());
     current_ = it->second;
     ResponseHead head;
     head.status_code = current_.status;

@@ -165,6 +165,30 @@ TEST(UrlParse, KeepsTheAddressOfAnIpHost) {
   EXPECT_EQ(v6.value().ipv4(), std::nullopt);
 }
 
+TEST(UrlParse, NamesTheHostToConnectToWithoutTheBracketsOfAnIpv6Address) {
+  struct Case {
+    std::string_view input;
+    std::optional<std::string_view> host;
+    std::optional<std::string_view> network_host;
+  };
+  const Case table[] = {
+      {"http://[::1]:8080/", "[::1]", "::1"},
+      {"https://[2001:DB8:0:0:0:0:0:1]/", "[2001:db8::1]", "2001:db8::1"},
+      {"sc://[::ffff:1.2.3.4]/", "[::ffff:102:304]", "::ffff:102:304"},
+      {"http://Example.COM./", "example.com.", "example.com."},
+      {"http://10.1/", "10.0.0.1", "10.0.0.1"},
+      {"sc://opaque%5B/", "opaque%5B", "opaque%5B"},
+      {"file:///tmp/x", "", ""},
+      {"mailto:x@a.test", std::nullopt, std::nullopt},
+  };
+  for (const Case& c : table) {
+    const auto parsed = parse(c.input);
+    ASSERT_TRUE(parsed.ok()) << c.input;
+    EXPECT_EQ(parsed.value().host(), c.host) << c.input;
+    EXPECT_EQ(parsed.value().network_host(), c.network_host) << c.input;
+  }
+}
+
 TEST(UrlParse, FallsBackToTheSchemesDefaultPort) {
   const std::pair<std::string_view, std::optional<std::uint16_t>> table[] = {
       {"http://h/", 80},   {"https://h/", 443},      {"https://h:8443/", 8443},
