@@ -1,6 +1,7 @@
-// The one way to hand code the wall clock: a function it calls for "now", so
-// that a test can fix the time. Each module that reads the clock offers an
-// overload that passes platform::wall_clock_now.
+// The one way to hand code a clock: a function it calls for "now", so that a
+// test can fix the time or step it. Each module that reads a clock offers an
+// overload that passes the real one (platform::wall_clock_now for the wall
+// clock).
 #pragma once
 
 #include <chrono>
@@ -11,5 +12,9 @@ namespace tarlix {
 /// A source of the current wall-clock time (UTC-based). Called once per
 /// reading; must not be empty.
 using WallClock = std::function<std::chrono::system_clock::time_point()>;
+
+/// A source of the current monotonic time, for deadlines and durations.
+/// Called once per reading; must not be empty.
+using MonotonicClock = std::function<std::chrono::steady_clock::time_point()>;
 
 }  // namespace tarlix

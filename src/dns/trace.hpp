@@ -7,6 +7,7 @@
 #include <functional>
 #include <string_view>
 
+#include "common/clock.hpp"
 #include "common/ip_address.hpp"
 #include "common/result.hpp"
 #include "dnswire/message.hpp"
@@ -26,9 +27,6 @@ struct DnsQuery {
 /// Sends `query` and waits for its answer until the query's deadline:
 /// the answer (already checked to answer the query), or why there is none.
 using DnsExchange = std::function<Result<dnswire::Message>(const DnsQuery& query)>;
-
-/// The monotonic clock now.
-using MonotonicClock = std::function<std::chrono::steady_clock::time_point()>;
 
 /// How long one query may wait for its answer (over UDP, and again over TCP).
 inline constexpr std::chrono::seconds kQueryTimeLimit{2};
