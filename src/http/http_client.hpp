@@ -51,7 +51,7 @@ struct Response {
 /// are followed with the same method; each hop chooses its proxies afresh
 /// (see ProxyRouter) and tries them in order: when one cannot be reached
 /// (Transport::proxy_unreachable) or its setting is not a valid URL (which
-/// fails with parse_proxy_server's error, before the transport), the next
+/// fails with parse_proxy_url's error, before the transport), the next
 /// one is tried, and the last one's failure is the request's.
 class HttpClient {
  public:

@@ -36,7 +36,7 @@ bool names_port(std::string_view typed) {
 
 }  // namespace
 
-Result<ProxyServer> parse_proxy_server(std::string_view setting) {
+Result<ProxyServer> parse_proxy_url(std::string_view setting) {
   std::string typed = proxy_url(setting);
   auto parsed = url::parse(typed);
   if (!parsed || !parsed.value().host() || parsed.value().host()->empty()) {
@@ -64,7 +64,7 @@ Result<ProxyServer> parse_proxy_server(std::string_view setting) {
 }
 
 ProxySetting read_proxy_setting(std::string_view setting) {
-  return ProxySetting{proxy_url(setting), parse_proxy_server(setting)};
+  return ProxySetting{proxy_url(setting), parse_proxy_url(setting)};
 }
 
 std::string shown_proxy(const std::optional<ProxySetting>& proxy) {

@@ -37,7 +37,7 @@ struct ProxyServer {
 /// listens on 80, "http://p" on 1080). Fails with "the proxy <setting> is not
 /// a valid URL: <reason>" (the reason as url::describe gives it, or "no
 /// host"), the setting as written with its password shown as "***".
-Result<ProxyServer> parse_proxy_server(std::string_view setting);
+Result<ProxyServer> parse_proxy_url(std::string_view setting);
 
 /// A proxy setting as read: its text as a URL (ProxyServer::url) and the
 /// proxy it names, or the failure that a request which chooses it fails with.
@@ -46,7 +46,7 @@ struct ProxySetting {
   Result<ProxyServer> server;
 };
 
-/// Reads `setting` (not empty) with parse_proxy_server. Cannot fail: a
+/// Reads `setting` (not empty) with parse_proxy_url. Cannot fail: a
 /// setting that names no proxy keeps its failure in `server`.
 ProxySetting read_proxy_setting(std::string_view setting);
 

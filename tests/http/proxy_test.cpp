@@ -89,7 +89,7 @@ TEST(SelectProxy, FollowsTheEnvironment) {
   }
 }
 
-TEST(ParseProxyServer, ReadsTheKindHostPortAndCredentials) {
+TEST(ParseProxyUrl, ReadsTheKindHostPortAndCredentials) {
   struct Parsed {
     const char* setting;
     const char* url;
@@ -120,7 +120,7 @@ TEST(ParseProxyServer, ReadsTheKindHostPortAndCredentials) {
   };
   for (const Parsed& c : cases) {
     SCOPED_TRACE(c.setting);
-    auto proxy = parse_proxy_server(c.setting);
+    auto proxy = parse_proxy_url(c.setting);
     ASSERT_TRUE(proxy.ok()) << proxy.error().message();
     EXPECT_EQ(proxy.value().url, c.url);
     EXPECT_EQ(proxy.value().scheme, c.scheme);
@@ -131,7 +131,7 @@ TEST(ParseProxyServer, ReadsTheKindHostPortAndCredentials) {
   }
 }
 
-TEST(ParseProxyServer, FailsWithTheReasonAndNeverShowsThePassword) {
+TEST(ParseProxyUrl, FailsWithTheReasonAndNeverShowsThePassword) {
   const std::pair<const char*, const char*> cases[] = {
       {"http://p:pw-in-proxy@[bad",
        "the proxy http://p:***@[bad is not a valid URL: invalid IPv6 address"},
@@ -141,7 +141,7 @@ TEST(ParseProxyServer, FailsWithTheReasonAndNeverShowsThePassword) {
       {"socks5://", "the proxy socks5:// is not a valid URL: no host"},
   };
   for (const auto& [setting, message] : cases) {
-    auto proxy = parse_proxy_server(setting);
+    auto proxy = parse_proxy_url(setting);
     ASSERT_FALSE(proxy.ok()) << setting;
     EXPECT_EQ(proxy.error().message(), message);
     // The setting keeps its failure for the request that chooses it.

@@ -22,7 +22,7 @@ using testing_support::parsed_url;
 // The request for `url` through the proxy `setting` ("" for none).
 TransportRequest request(Method method, const char* url, const char* setting) {
   std::optional<ProxyServer> proxy;
-  if (setting[0] != '\0') proxy = parse_proxy_server(setting).value();
+  if (setting[0] != '\0') proxy = parse_proxy_url(setting).value();
   return TransportRequest{method, parsed_url(url), std::move(proxy)};
 }
 
