@@ -72,7 +72,8 @@ class Iso2022JpDecoder final : public ChunkDecoder {
         }
         state_ = State::LeadByte;
         if (byte >= 0x21 && byte <= 0x7E) {
-          const char32_t code_point = jis0208_code_point((lead_ - 0x21u) * 94 + (static_cast<unsigned>(byte) - 0x21u));
+          const unsigned pointer = (lead_ - 0x21u) * 94 + (static_cast<unsigned>(byte) - 0x21u);
+          const char32_t code_point = jis0208_code_point(pointer);
           out = code_point != 0 ? put_code_point(out, code_point) : put_error(pass, out);
           return true;
         }

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "logging/run_filter.hpp"
 #include "logging/filter.hpp"
 #include "logging/line_format.hpp"
 #include "logging/log.hpp"
+#include "logging/run_filter.hpp"
 #include "logging/secrets.hpp"
 #include "platform/clock.hpp"
 #include "platform/console.hpp"

@@ -48,8 +48,10 @@ class Search {
       next_.clear();
       for (const std::uint32_t pc : current_) {
         const Inst& inst = program_.code[pc];
-        const bool consumed = inst.op == Op::Char ? unit.value == static_cast<char32_t>(inst.arg)
-                                                  : program_.classes[static_cast<std::size_t>(inst.arg)].contains(unit.value);
+        const bool consumed =
+            inst.op == Op::Char
+                ? unit.value == static_cast<char32_t>(inst.arg)
+                : program_.classes[static_cast<std::size_t>(inst.arg)].contains(unit.value);
         if (consumed && follow(next_, pc + 1, false, at_end)) return true;
       }
       std::swap(current_, next_);

@@ -56,7 +56,8 @@ void log_exchange(std::string_view method, const url::Url& url, std::uint16_t st
                       hop.location));
   }
   if (connection.tls) {
-    debug(fmt::format("   TLS: {}, {}", known(connection.tls->version), known(connection.tls->cipher)));
+    debug(fmt::format("   TLS: {}, {}", known(connection.tls->version),
+                      known(connection.tls->cipher)));
     if (connection.tls->certificate) {
       for (const std::string& line : certificate_lines(*connection.tls->certificate, clock())) {
         debug(line);

@@ -1,7 +1,8 @@
 // The snapshot step of the page stage: the page text saved as
-// webpage_<local time>.html, in the current directory or a chosen one. The text is written while the body is
-// read, into a file that gets its name only once the page is complete, and
-// never under a name that something already has.
+// webpage_<local time>.html, in the current directory or a chosen one. The
+// text is written while the body is read, into a file that gets its name
+// only once the page is complete, and never under a name that something
+// already has.
 #pragma once
 
 #include <cstddef>

@@ -293,7 +293,8 @@ bool punycode_encode(std::u32string_view input, std::string& out) {
       order[j] = at;
     }
   } else {
-    std::stable_sort(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(extended), by_code_point);
+    std::stable_sort(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(extended),
+                     by_code_point);
   }
   const std::span<const std::uint32_t> sorted = order.first(extended);
   if (input.size() <= kShortLabel) return encode_extended(input, sorted, ScanningCounter{input}, out);
