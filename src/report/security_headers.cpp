@@ -9,6 +9,7 @@
 
 #include "report/content_security_policy.hpp"
 #include "report/header_values.hpp"
+#include "report/name_set.hpp"
 #include "report/set_cookie.hpp"
 #include "report/structured_field.hpp"
 #include "text/ascii.hpp"
@@ -54,7 +55,7 @@ struct HstsValue {
 
 HstsValue parse_hsts(std::string_view value) {
   HstsValue out;
-  std::vector<std::string> seen;
+  NameSet seen;  // views into `value`
   std::size_t pos = 0;
   const auto skip_blanks = [&] {
     while (pos < value.size() && text::kTabOrSpace.contains(value[pos])) ++pos;
@@ -72,7 +73,8 @@ HstsValue parse_hsts(std::string_view value) {
       out.error = fmt::format("unexpected \"{}\"", value[pos]);
       return out;
     }
-    std::string name = text::ascii_lowercase(value.substr(name_start, pos - name_start));
+    const std::string_view name_as_sent = value.substr(name_start, pos - name_start);
+    std::string name = text::ascii_lowercase(name_as_sent);
     skip_blanks();
     std::string argument;
     if (pos < value.size() && value[pos] == '=') {
@@ -104,7 +106,7 @@ HstsValue parse_hsts(std::string_view value) {
       out.error = fmt::format("unexpected \"{}\" after {}", value[pos], name);
       return out;
     }
-    if (std::find(seen.begin(), seen.end(), name) != seen.end()) {
+    if (!seen.insert(name_as_sent)) {
       out.error = fmt::format("{} appears twice", name);
       return out;
     }
@@ -122,7 +124,6 @@ HstsValue parse_hsts(std::string_view value) {
       }
       out.max_age = seconds;
     }
-    seen.push_back(std::move(name));
   }
 }
 
@@ -240,20 +241,20 @@ Framing framing_by_csp(const std::vector<CspPolicy>& policies) {
 
 // X-Frame-Options as the HTML Standard applies it: one value of DENY or
 // SAMEORIGIN protects; several different values protect when one of them
-// is DENY, SAMEORIGIN or ALLOWALL (browsers then refuse all framing).
+// is DENY, SAMEORIGIN or ALLOWALL (browsers then refuse all framing). The
+// values differ when any differs from the first, so one pass decides.
 bool x_frame_options_protects(std::string_view value) {
-  std::vector<std::string> distinct;
-  for (const std::string_view item : split_list(value)) {
-    std::string lower = text::ascii_lowercase(item);
-    if (std::find(distinct.begin(), distinct.end(), lower) == distinct.end()) {
-      distinct.push_back(std::move(lower));
-    }
+  const std::vector<std::string_view> items = split_list(value);
+  bool different = false;
+  bool deny_or_sameorigin = false;
+  bool allowall = false;
+  for (const std::string_view item : items) {
+    different = different || !text::ascii_iequals(item, items.front());
+    deny_or_sameorigin = deny_or_sameorigin || text::ascii_iequals(item, "deny") ||
+                         text::ascii_iequals(item, "sameorigin");
+    allowall = allowall || text::ascii_iequals(item, "allowall");
   }
-  const auto has = [&](std::string_view v) {
-    return std::find(distinct.begin(), distinct.end(), v) != distinct.end();
-  };
-  if (distinct.size() > 1) return has("deny") || has("sameorigin") || has("allowall");
-  return has("deny") || has("sameorigin");
+  return deny_or_sameorigin || (different && allowall);
 }
 
 Judgement judge_x_frame_options(const std::optional<std::string>& value, const Framing& framing) {
