@@ -177,6 +177,43 @@ bool allows_all_inline(const CspDirective& sources) {
   return unsafe_inline;
 }
 
+// A bare scheme source ("https:"): every URL of that scheme.
+bool is_bare_scheme(std::string_view source) {
+  return !source.empty() && source.front() != '\'' && source.back() == ':' &&
+         source.find('/') == std::string_view::npos;
+}
+
+// A source whose host is "*" ("*", "https://*", "*:8080"): every host.
+bool has_any_host(std::string_view source) {
+  if (source.empty() || source.front() == '\'') return false;  // 'self', 'none'
+  if (const std::size_t scheme = source.find("://"); scheme != std::string_view::npos) {
+    source.remove_prefix(scheme + 3);
+  }
+  return source.substr(0, std::min(source.find_first_of(":/"), source.size())) == "*";
+}
+
+// Bare schemes through which a script may come from anywhere: any server
+// over http or https, or the script's text inside a data: URL.
+constexpr std::array<std::string_view, 3> kAnywhereSchemes{"http:", "https:", "data:"};
+
+// The first source, as written, that lets a script from any origin run: a
+// host of "*" or a bare scheme of kAnywhereSchemes. None when the list holds
+// 'strict-dynamic', with which browsers ignore host and scheme sources for
+// scripts.
+std::optional<std::string_view> source_from_anywhere(const CspDirective& sources) {
+  std::optional<std::string_view> found;
+  for (const std::string_view source : sources.sources) {
+    if (text::ascii_iequals(source, "'strict-dynamic'")) return std::nullopt;
+    if (found) continue;
+    const bool anywhere_scheme =
+        is_bare_scheme(source) &&
+        std::any_of(kAnywhereSchemes.begin(), kAnywhereSchemes.end(),
+                    [&](std::string_view scheme) { return text::ascii_iequals(source, scheme); });
+    if (anywhere_scheme || has_any_host(source)) found = source;
+  }
+  return found;
+}
+
 bool allows_eval(const CspDirective& sources) {
   return std::any_of(sources.sources.begin(), sources.sources.end(), [](std::string_view source) {
     return text::ascii_iequals(source, "'unsafe-eval'");
@@ -189,17 +226,26 @@ Judgement judge_csp(const std::optional<std::string>& value,
                     const std::vector<CspPolicy>& policies) {
   if (!value) return missing("not sent: nothing limits where scripts may come from");
   bool restricted = false;
+  std::optional<std::string_view> from_anywhere;  // the first restricting policy's
+  bool anywhere_allowed = true;
   bool inline_allowed = true;
   bool eval_allowed = true;
   for (const CspPolicy& policy : policies) {
     const CspDirective* sources = script_sources(policy);
     if (sources == nullptr) continue;  // this policy lets every script run
+    const std::optional<std::string_view> source = source_from_anywhere(*sources);
+    if (!restricted) from_anywhere = source;
     restricted = true;
+    anywhere_allowed = anywhere_allowed && source.has_value();
     inline_allowed = inline_allowed && allows_all_inline(*sources);
     eval_allowed = eval_allowed && allows_eval(*sources);
   }
   if (!restricted) return weak("no script-src or default-src, so any script may run");
-  std::vector<std::string_view> reasons;
+  std::vector<std::string> reasons;
+  if (anywhere_allowed) {
+    reasons.push_back(
+        fmt::format("script sources allow {}, so scripts from any origin may run", *from_anywhere));
+  }
   if (inline_allowed) {
     reasons.push_back("script sources allow 'unsafe-inline' without a nonce or hash");
   }
@@ -213,12 +259,7 @@ Judgement judge_csp(const std::optional<std::string>& value,
 // A source expression that lets any site frame the page: "*", a bare
 // scheme ("https:"), or a host of "*" ("https://*").
 bool allows_any_site(std::string_view source) {
-  if (source.empty() || source.front() == '\'') return false;  // 'self', 'none'
-  if (source.back() == ':' && source.find('/') == std::string_view::npos) return true;
-  if (const std::size_t scheme = source.find("://"); scheme != std::string_view::npos) {
-    source.remove_prefix(scheme + 3);
-  }
-  return source.substr(0, std::min(source.find_first_of(":/"), source.size())) == "*";
+  return is_bare_scheme(source) || has_any_host(source);
 }
 
 struct Framing {
