@@ -1,6 +1,7 @@
 #include "report/content_security_policy.hpp"
 
 #include "report/header_values.hpp"
+#include "report/name_set.hpp"
 #include "text/ascii.hpp"
 
 namespace tarlix::report {
@@ -8,12 +9,12 @@ namespace {
 
 CspPolicy parse_policy(std::string_view serialized) {
   CspPolicy policy;
+  NameSet names;  // views into `serialized`
   text::for_each_item(serialized, ';', text::kAsciiWhitespace, [&](std::string_view token) {
     if (token.empty() || !text::is_ascii(token)) return;
     const std::size_t name_end = text::find_first_in(token, 0, text::kAsciiWhitespace);
-    std::string name = text::ascii_lowercase(token.substr(0, name_end));
-    if (find_directive(policy, name) != nullptr) return;  // a repeated directive is ignored
-    CspDirective directive{std::move(name), {}};
+    if (!names.insert(token.substr(0, name_end))) return;  // a repeated directive is ignored
+    CspDirective directive{text::ascii_lowercase(token.substr(0, name_end)), {}};
     for (std::size_t pos = name_end; pos < token.size();) {
       if (text::kAsciiWhitespace.contains(token[pos])) {
         ++pos;

@@ -25,6 +25,7 @@ using CspPolicy = std::vector<CspDirective>;
 /// whitespace. An item with a non-ASCII byte in a directive skips that
 /// directive; a policy without directives is left out. Every policy is
 /// enforced: a page is held to all of them. The views point into `value`.
+/// Takes time linear in the size of `value` (expected, whatever its names).
 /// Cannot fail.
 std::vector<CspPolicy> parse_content_security_policy(std::string_view value);
 

@@ -9,6 +9,7 @@
 
 #include "report/content_security_policy.hpp"
 #include "report/header_values.hpp"
+#include "report/name_set.hpp"
 #include "report/set_cookie.hpp"
 #include "report/structured_field.hpp"
 #include "text/ascii.hpp"
@@ -54,7 +55,7 @@ struct HstsValue {
 
 HstsValue parse_hsts(std::string_view value) {
   HstsValue out;
-  std::vector<std::string> seen;
+  NameSet seen;  // views into `value`
   std::size_t pos = 0;
   const auto skip_blanks = [&] {
     while (pos < value.size() && text::kTabOrSpace.contains(value[pos])) ++pos;
@@ -72,7 +73,8 @@ HstsValue parse_hsts(std::string_view value) {
       out.error = fmt::format("unexpected \"{}\"", value[pos]);
       return out;
     }
-    std::string name = text::ascii_lowercase(value.substr(name_start, pos - name_start));
+    const std::string_view name_as_sent = value.substr(name_start, pos - name_start);
+    std::string name = text::ascii_lowercase(name_as_sent);
     skip_blanks();
     std::string argument;
     if (pos < value.size() && value[pos] == '=') {
@@ -104,7 +106,7 @@ HstsValue parse_hsts(std::string_view value) {
       out.error = fmt::format("unexpected \"{}\" after {}", value[pos], name);
       return out;
     }
-    if (std::find(seen.begin(), seen.end(), name) != seen.end()) {
+    if (!seen.insert(name_as_sent)) {
       out.error = fmt::format("{} appears twice", name);
       return out;
     }
@@ -122,7 +124,6 @@ HstsValue parse_hsts(std::string_view value) {
       }
       out.max_age = seconds;
     }
-    seen.push_back(std::move(name));
   }
 }
 
@@ -176,6 +177,43 @@ bool allows_all_inline(const CspDirective& sources) {
   return unsafe_inline;
 }
 
+// A bare scheme source ("https:"): every URL of that scheme.
+bool is_bare_scheme(std::string_view source) {
+  return !source.empty() && source.front() != '\'' && source.back() == ':' &&
+         source.find('/') == std::string_view::npos;
+}
+
+// A source whose host is "*" ("*", "https://*", "*:8080"): every host.
+bool has_any_host(std::string_view source) {
+  if (source.empty() || source.front() == '\'') return false;  // 'self', 'none'
+  if (const std::size_t scheme = source.find("://"); scheme != std::string_view::npos) {
+    source.remove_prefix(scheme + 3);
+  }
+  return source.substr(0, std::min(source.find_first_of(":/"), source.size())) == "*";
+}
+
+// Bare schemes through which a script may come from anywhere: any server
+// over http or https, or the script's text inside a data: URL.
+constexpr std::array<std::string_view, 3> kAnywhereSchemes{"http:", "https:", "data:"};
+
+// The first source, as written, that lets a script from any origin run: a
+// host of "*" or a bare scheme of kAnywhereSchemes. None when the list holds
+// 'strict-dynamic', with which browsers ignore host and scheme sources for
+// scripts.
+std::optional<std::string_view> source_from_anywhere(const CspDirective& sources) {
+  std::optional<std::string_view> found;
+  for (const std::string_view source : sources.sources) {
+    if (text::ascii_iequals(source, "'strict-dynamic'")) return std::nullopt;
+    if (found) continue;
+    const bool anywhere_scheme =
+        is_bare_scheme(source) &&
+        std::any_of(kAnywhereSchemes.begin(), kAnywhereSchemes.end(),
+                    [&](std::string_view scheme) { return text::ascii_iequals(source, scheme); });
+    if (anywhere_scheme || has_any_host(source)) found = source;
+  }
+  return found;
+}
+
 bool allows_eval(const CspDirective& sources) {
   return std::any_of(sources.sources.begin(), sources.sources.end(), [](std::string_view source) {
     return text::ascii_iequals(source, "'unsafe-eval'");
@@ -188,17 +226,26 @@ Judgement judge_csp(const std::optional<std::string>& value,
                     const std::vector<CspPolicy>& policies) {
   if (!value) return missing("not sent: nothing limits where scripts may come from");
   bool restricted = false;
+  std::optional<std::string_view> from_anywhere;  // the first restricting policy's
+  bool anywhere_allowed = true;
   bool inline_allowed = true;
   bool eval_allowed = true;
   for (const CspPolicy& policy : policies) {
     const CspDirective* sources = script_sources(policy);
     if (sources == nullptr) continue;  // this policy lets every script run
+    const std::optional<std::string_view> source = source_from_anywhere(*sources);
+    if (!restricted) from_anywhere = source;
     restricted = true;
+    anywhere_allowed = anywhere_allowed && source.has_value();
     inline_allowed = inline_allowed && allows_all_inline(*sources);
     eval_allowed = eval_allowed && allows_eval(*sources);
   }
   if (!restricted) return weak("no script-src or default-src, so any script may run");
-  std::vector<std::string_view> reasons;
+  std::vector<std::string> reasons;
+  if (anywhere_allowed) {
+    reasons.push_back(
+        fmt::format("script sources allow {}, so scripts from any origin may run", *from_anywhere));
+  }
   if (inline_allowed) {
     reasons.push_back("script sources allow 'unsafe-inline' without a nonce or hash");
   }
@@ -212,12 +259,7 @@ Judgement judge_csp(const std::optional<std::string>& value,
 // A source expression that lets any site frame the page: "*", a bare
 // scheme ("https:"), or a host of "*" ("https://*").
 bool allows_any_site(std::string_view source) {
-  if (source.empty() || source.front() == '\'') return false;  // 'self', 'none'
-  if (source.back() == ':' && source.find('/') == std::string_view::npos) return true;
-  if (const std::size_t scheme = source.find("://"); scheme != std::string_view::npos) {
-    source.remove_prefix(scheme + 3);
-  }
-  return source.substr(0, std::min(source.find_first_of(":/"), source.size())) == "*";
+  return is_bare_scheme(source) || has_any_host(source);
 }
 
 struct Framing {
@@ -240,20 +282,20 @@ Framing framing_by_csp(const std::vector<CspPolicy>& policies) {
 
 // X-Frame-Options as the HTML Standard applies it: one value of DENY or
 // SAMEORIGIN protects; several different values protect when one of them
-// is DENY, SAMEORIGIN or ALLOWALL (browsers then refuse all framing).
+// is DENY, SAMEORIGIN or ALLOWALL (browsers then refuse all framing). The
+// values differ when any differs from the first, so one pass decides.
 bool x_frame_options_protects(std::string_view value) {
-  std::vector<std::string> distinct;
-  for (const std::string_view item : split_list(value)) {
-    std::string lower = text::ascii_lowercase(item);
-    if (std::find(distinct.begin(), distinct.end(), lower) == distinct.end()) {
-      distinct.push_back(std::move(lower));
-    }
+  const std::vector<std::string_view> items = split_list(value);
+  bool different = false;
+  bool deny_or_sameorigin = false;
+  bool allowall = false;
+  for (const std::string_view item : items) {
+    different = different || !text::ascii_iequals(item, items.front());
+    deny_or_sameorigin = deny_or_sameorigin || text::ascii_iequals(item, "deny") ||
+                         text::ascii_iequals(item, "sameorigin");
+    allowall = allowall || text::ascii_iequals(item, "allowall");
   }
-  const auto has = [&](std::string_view v) {
-    return std::find(distinct.begin(), distinct.end(), v) != distinct.end();
-  };
-  if (distinct.size() > 1) return has("deny") || has("sameorigin") || has("allowall");
-  return has("deny") || has("sameorigin");
+  return deny_or_sameorigin || (different && allowall);
 }
 
 Judgement judge_x_frame_options(const std::optional<std::string>& value, const Framing& framing) {

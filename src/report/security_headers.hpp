@@ -64,7 +64,8 @@ struct SecurityHeaders {
 /// when `https` is true (Strict-Transport-Security counts only there, and
 /// only there must a cookie be Secure). A field sent several times counts
 /// as one with its values joined by ", ", except Set-Cookie: one cookie per
-/// field. Cannot fail.
+/// field. Takes time linear in the size of the fields (expected, whatever
+/// names and values a server chose). Cannot fail.
 SecurityHeaders assess_security_headers(const HeaderMap& headers, bool https);
 
 }  // namespace tarlix::report

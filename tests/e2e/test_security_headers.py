@@ -85,6 +85,16 @@ class SecurityHeadersTest(harness.TarlixTestCase):
         # Without https a cookie need not be Secure: lang lacks SameSite only.
         self.assertEqual([c["assessment"] for c in assessed["cookies"]], ["weak", "good", "weak"])
 
+    def test_a_policy_that_lets_any_origin_run_scripts_is_weak(self):
+        policy = "default-src 'self'; script-src *"
+        server = self.serve({"/": respond(200, PAGE, [("Content-Security-Policy", policy)])})
+        run = self.run_tarlix(None, args=["--json", server.url("/")])
+        self.assertSucceeded(run)
+        entry = harness.json_document(run)["security_headers"]["content-security-policy"]
+        self.assertEqual((entry["value"], entry["assessment"]), (policy, "weak"))
+        self.assertEqual(entry["reason"],
+                         "script sources allow *, so scripts from any origin may run")
+
     def test_a_default_run_shows_no_assessment(self):
         server = self.serve({"/": respond(200, PAGE, FIELDS)})
         run = self.run_tarlix(server.url("/"))

@@ -68,6 +68,10 @@ const std::vector<HeaderRow>& header_rows() {
       {"a max-age beyond 64 bits", kHsts, G, kHttps, {{kHsts, "max-age=99999999999999999999999"}}},
       {"max-age twice in one field", kHsts, W, kHttps,
        {{kHsts, "max-age=31536000; max-age=31536000"}}, "twice"},
+      {"a directive twice in different case", kHsts, W, kHttps,
+       {{kHsts, "max-age=31536000; includeSubDomains; INCLUDESUBDOMAINS"}}, "twice"},
+      {"unknown directives, each once", kHsts, G, kHttps,
+       {{kHsts, "max-age=31536000; a; b; ab; ba; A1"}}},
       {"the field twice", kHsts, W, kHttps,
        {{kHsts, "max-age=31536000"}, {kHsts, "max-age=31536000"}}, "2 times"},
       {"max-age not a number", kHsts, W, kHttps, {{kHsts, "max-age=1y"}}},
@@ -92,6 +96,33 @@ const std::vector<HeaderRow>& header_rows() {
        {{kCsp, "default-src * 'unsafe-inline'; script-src 'self'"}}},
       {"the first of a repeated directive counts", kCsp, G, kHttps,
        {{kCsp, "script-src 'self'; script-src 'unsafe-inline'"}}},
+      {"the first of a repeated directive counts, whatever its case", kCsp, G, kHttps,
+       {{kCsp, "Script-Src 'self'; img-src *; SCRIPT-SRC 'unsafe-inline'"}}},
+      // Sources that let a script from any origin run; the reason names the source.
+      {"script-src *", kCsp, W, kHttps, {{kCsp, "default-src 'self'; script-src *"}},
+       "allow *,"},
+      {"a bare https: through default-src", kCsp, W, kHttps, {{kCsp, "default-src 'self' https:"}},
+       "allow https:,"},
+      {"a bare http: in capitals", kCsp, W, kHttps, {{kCsp, "script-src 'self' HTTP:"}},
+       "allow HTTP:,"},
+      {"a bare data:", kCsp, W, kHttps, {{kCsp, "script-src 'self' data:"}}, "allow data:,"},
+      {"a host of * with a scheme", kCsp, W, kHttps, {{kCsp, "script-src https://*"}},
+       "allow https://*,"},
+      {"a host of * with a port", kCsp, W, kHttps, {{kCsp, "script-src *:443"}}, "allow *:443,"},
+      {"* beside a nonce", kCsp, W, kHttps, {{kCsp, "script-src 'nonce-r4nd0m' *"}}, "allow *,"},
+      {"* and schemes beside strict-dynamic", kCsp, G, kHttps,
+       {{kCsp, "script-src 'nonce-r4nd0m' 'strict-dynamic' * https: data:"}}},
+      {"subdomains of one site", kCsp, G, kHttps, {{kCsp, "script-src https://*.example.com"}}},
+      {"one host over any scheme", kCsp, G, kHttps, {{kCsp, "script-src cdn.example.com:*"}}},
+      {"a bare blob: scheme", kCsp, G, kHttps, {{kCsp, "script-src 'self' blob:"}}},
+      {"a lax default-src beside a strict script-src", kCsp, G, kHttps,
+       {{kCsp, "default-src *; script-src 'self'"}}},
+      {"a second policy without * closes the hole", kCsp, G, kHttps,
+       {{kCsp, "script-src *"}, {kCsp, "script-src 'self'"}}},
+      {"both policies allow any origin", kCsp, W, kHttps,
+       {{kCsp, "script-src https:, default-src *"}}, "allow https:,"},
+      {"unsafe-inline through default-src", kCsp, W, kHttps,
+       {{kCsp, "default-src 'self' 'unsafe-inline'"}}, "'unsafe-inline'"},
       {"no script restriction", kCsp, W, kHttps,
        {{kCsp, "frame-ancestors 'none'; img-src 'self'"}}, "script-src"},
       {"an empty policy", kCsp, W, kHttps, {{kCsp, ""}}, "script-src"},
@@ -114,6 +145,9 @@ const std::vector<HeaderRow>& header_rows() {
       {"ALLOWALL", kXfo, W, kHttps, {{kXfo, "ALLOWALL"}}},
       {"DENY and SAMEORIGIN in two fields", kXfo, G, kHttps, {{kXfo, "DENY"}, {kXfo, "SAMEORIGIN"}}},
       {"two unknown values", kXfo, W, kHttps, {{kXfo, "foo, bar"}}},
+      {"DENY twice in different case", kXfo, G, kHttps, {{kXfo, "DENY, deny"}}},
+      {"ALLOWALL beside another value", kXfo, G, kHttps, {{kXfo, "ALLOWALL"}, {kXfo, "foo"}}},
+      {"ALLOWALL twice is one value", kXfo, W, kHttps, {{kXfo, "ALLOWALL, allowall"}}},
       {"no framing rule at all", kXfo, M, kHttps, {}, "frame-ancestors"},
       {"frame-ancestors self in its place", kXfo, G, kHttps, {{kCsp, "frame-ancestors 'self'"}}},
       {"frame-ancestors none beside DENY", kXfo, G, kHttps,
@@ -197,6 +231,15 @@ TEST(SecurityHeaders, ListsAllEightHeadersInOrderWithTheirValuesAsReceived) {
   EXPECT_FALSE(find(result, kHsts).present());
   EXPECT_EQ(find(result, kHsts).value, std::nullopt);
   EXPECT_TRUE(result.cookies.empty());
+}
+
+TEST(SecurityHeaders, NamesEveryWeaknessOfTheScriptSources) {
+  const SecurityHeaders result = assess_security_headers(
+      map_of({{kCsp, "script-src 'self' data: https: 'unsafe-inline' 'unsafe-eval'"}}), true);
+  EXPECT_EQ(find(result, kCsp).reason,
+            "script sources allow data:, so scripts from any origin may run; "
+            "script sources allow 'unsafe-inline' without a nonce or hash; "
+            "script sources allow 'unsafe-eval'");
 }
 
 struct CookieRow {
