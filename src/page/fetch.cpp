@@ -81,6 +81,9 @@ class PageSink final : public http::BodySink {
     // removes and reports any malformed one; other decodes need the check.
     if (fallback != encoding::Encoding::Utf8) raw_check_.emplace();
   }
+  // The page text refers to the decoder in place.
+  PageSink(const PageSink&) = delete;
+  PageSink& operator=(const PageSink&) = delete;
 
   Result<void> take(std::string_view chunk) override {
     for (std::size_t i = 0; raw_size_ < raw_start_.size() && i < chunk.size(); ++i) {
