@@ -5,10 +5,11 @@
 # "fuzz" (the same and clang with its fuzzer runtime), or "windows": the
 # mingw-w64 cross compiler (POSIX threads), Wine, which runs its tests, and
 # what the end-to-end tests need on the Linux side (Python, OpenSSL, nghttpx
-# for an HTTP/2 server, and for the DNS tests dnslib and iproute2, which give
-# a private network its servers and addresses). The Linux tests also set the
-# clock of a run with faketime; the benchmark scripts in bench/ read a run's
-# peak memory and CPU time with GNU time.
+# for an HTTP/2 server, for the DNS tests dnslib and iproute2, which give a
+# private network its servers and addresses, and headless Chromium, driven
+# through Selenium, which opens a snapshot as a browser reads it). The Linux
+# tests also set the clock of a run with faketime; the benchmark scripts in
+# bench/ read a run's peak memory and CPU time with GNU time.
 set -euo pipefail
 
 linux_packages=(
@@ -18,6 +19,7 @@ linux_packages=(
   python3 python3-jsonschema python3-dnslib iproute2 openssl curl
   man-db dpkg-dev file
   nghttp2-proxy python3-h2 faketime time
+  chromium chromium-driver python3-selenium
 )
 
 case ${1:-linux} in
@@ -36,6 +38,7 @@ case ${1:-linux} in
       libfmt-dev nlohmann-json3-dev googletest
       wine64
       python3 python3-jsonschema python3-dnslib iproute2 openssl nghttp2-proxy python3-h2
+      chromium chromium-driver python3-selenium
     )
     ;;
   *)

@@ -130,12 +130,11 @@ int run(int argc, char** argv) {
   // From here on the URL's password is masked in everything the run shows.
   log::add_secrets(url::password_forms(command.value().url));
 
-  // A snapshot directory that cannot take the snapshot is found before any
-  // traffic, not after the whole page was fetched.
-  if (const std::string& directory = command.value().snapshot_dir; !directory.empty()) {
-    if (auto usable = page::check_snapshot_directory(directory); !usable) {
-      return failure.at_startup("arguments", usable.error());
-    }
+  // A snapshot directory that cannot take the snapshot, the current one
+  // included, is found before any traffic, not after the whole page was
+  // fetched.
+  if (auto usable = page::check_snapshot_directory(command.value().snapshot_dir); !usable) {
+    return failure.at_startup("arguments", usable.error());
   }
 
   const std::string url_text = cli::read_target_url(command.value());

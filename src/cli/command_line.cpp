@@ -99,6 +99,7 @@ std::string help_text() {
 
 示例：
     tarlix https://www.example.com/
+    mkdir snapshots
     tarlix --json --snapshot-dir snapshots -- https://www.example.com/
 )",
       tarlix_version());

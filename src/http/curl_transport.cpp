@@ -388,7 +388,8 @@ void CurlTransport::read_timings() {
   curl_easy_getinfo(easy_, CURLINFO_PRETRANSFER_TIME_T, &pretransfer);
   curl_easy_getinfo(easy_, CURLINFO_STARTTRANSFER_TIME_T, &first_byte);
   curl_easy_getinfo(easy_, CURLINFO_TOTAL_TIME_T, &total);
-  if (new_connections == 0) {
+  exchange_.connection.reused = new_connections == 0;
+  if (exchange_.connection.reused) {
     // A reused connection: no lookup, connect or handshake of its own; what
     // libcurl counts before the request is the time to pick the connection.
     lookup = connect = tls = 0;

@@ -848,6 +848,8 @@ void WinHttpTransport::finish_exchange() {
     std::lock_guard lock(state_->mutex);
     state_->instants.finished = std::chrono::steady_clock::now();
     exchange_.timings = phase_timings(state_->instants, plan_.secure);
+    // WinHTTP reports CONNECTING_TO_SERVER for a new connection alone.
+    exchange_.connection.reused = !state_->instants.connecting;
   }
   close_request();
 }

@@ -58,7 +58,9 @@ void log_exchange(std::string_view method, const url::Url& url, std::uint16_t st
   if (connection.tls) {
     debug(fmt::format("   TLS: {}, {}", known(connection.tls->version),
                       known(connection.tls->cipher)));
-    if (connection.tls->certificate) {
+    // A reused connection's certificate was shown with the exchange that
+    // opened it.
+    if (connection.tls->certificate && !connection.reused) {
       for (const std::string& line : certificate_lines(*connection.tls->certificate, clock())) {
         debug(line);
       }

@@ -21,7 +21,9 @@ namespace tarlix::page {
 /// the URL and the final status with the address connected to and the HTTP
 /// version; one line per redirect followed; the TLS version and cipher, and
 /// the server's certificate (certificate_lines, counted from the wall
-/// clock's time); the time of each phase ("-" for a phase the transport
+/// clock's time) once per TLS session: not for an exchange that reused the
+/// connection of an earlier one (the GET after the HEAD), whose records
+/// showed it; the time of each phase ("-" for a phase the transport
 /// cannot tell apart, and for an address, version or cipher it cannot tell).
 /// URLs show passwords masked. Formats nothing, and reads no clock, when
 /// debug lines are off.

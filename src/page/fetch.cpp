@@ -21,12 +21,19 @@ namespace {
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 // The decoded page text on its way: counted, searched for the core tags and
-// written to the snapshot file, piece by piece.
+// written to the snapshot file, piece by piece. A page that was not UTF-8
+// is saved decoded to UTF-8 but keeps its own declaration (<meta
+// charset="gbk">), which a browser would believe; the snapshot of such a
+// page therefore begins with a UTF-8 byte order mark, which browsers obey
+// before any declaration. The mark is the file's alone: it is not counted
+// and not searched.
 class PageText final : public encoding::TextSink {
  public:
-  explicit PageText(SnapshotWriter& snapshot) : snapshot_(snapshot) {}
+  PageText(const encoding::Decoder& decoder, SnapshotWriter& snapshot)
+      : decoder_(decoder), snapshot_(snapshot) {}
 
   void write(std::string_view text) override {
+    if (!begun_) begin();
     if (size_ < start_.size()) {
       const std::size_t take = std::min(text.size(), start_.size() - size_);
       std::copy_n(text.data(), take, start_.begin() + size_);
@@ -36,6 +43,11 @@ class PageText final : public encoding::TextSink {
     snapshot_.write(text);
   }
 
+  // Ends the text: a page without any still gets its mark.
+  void finish() {
+    if (!begun_) begin();
+  }
+
   std::uint64_t size() const { return size_; }
   bool core_tags_present() const { return tags_.all_found(); }
   bool begins_with_byte_order_mark() const {
@@ -43,7 +55,16 @@ class PageText final : public encoding::TextSink {
   }
 
  private:
+  // The decoder has settled its encoding before it hands over any text, and
+  // at the latest when it finishes.
+  void begin() {
+    begun_ = true;
+    if (decoder_.encoding() != encoding::Encoding::Utf8) snapshot_.write(kByteOrderMark);
+  }
+
+  const encoding::Decoder& decoder_;
   SnapshotWriter& snapshot_;
+  bool begun_ = false;
   std::uint64_t size_ = 0;
   std::array<char, 3> start_{};  // the first bytes of the text
   CoreTagSearch tags_;
@@ -55,11 +76,14 @@ class PageText final : public encoding::TextSink {
 class PageSink final : public http::BodySink {
  public:
   PageSink(encoding::Encoding fallback, SnapshotWriter& snapshot)
-      : decoder_(fallback), text_(snapshot) {
+      : decoder_(fallback), text_(decoder_, snapshot) {
     // A UTF-8 decode sees every byte after the one byte order mark it
     // removes and reports any malformed one; other decodes need the check.
     if (fallback != encoding::Encoding::Utf8) raw_check_.emplace();
   }
+  // The page text refers to the decoder in place.
+  PageSink(const PageSink&) = delete;
+  PageSink& operator=(const PageSink&) = delete;
 
   Result<void> take(std::string_view chunk) override {
     for (std::size_t i = 0; raw_size_ < raw_start_.size() && i < chunk.size(); ++i) {
@@ -73,6 +97,7 @@ class PageSink final : public http::BodySink {
   // Ends the stream and fills the facts into `page`.
   void finish(FetchedPage& page) {
     decoder_.finish(text_);
+    text_.finish();
     page.content_size = text_.size();
     page.core_tags_present = text_.core_tags_present();
     page.encoding = std::string(encoding::name(decoder_.encoding()));

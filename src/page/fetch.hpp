@@ -42,9 +42,14 @@ Result<http::Response> send_page_request(http::HttpClient& client, const url::Ur
 /// the GET for `url`) chunk by chunk: each chunk is decoded to UTF-8 by the
 /// charset of Content-Type (UTF-8 when absent or unknown; a byte order mark
 /// overrides it) and the text goes straight into `snapshot`, so that the
-/// page is never held whole. Then logs "✅ 读取完成 - 内容大小: {} 字节" and
-/// the exchange's debug records. A failure to create or write the snapshot file
-/// does not stop the read; the snapshot writer keeps it. Fails with
+/// page is never held whole. When the body was decoded in an encoding other
+/// than UTF-8, the snapshot begins with a UTF-8 byte order mark (EF BB BF),
+/// even for an empty page: a browser then reads the file as UTF-8, whatever
+/// charset the page declares inside. The mark is not part of the page text
+/// and not counted in `content_size`. Then logs
+/// "✅ 读取完成 - 内容大小: {} 字节" and the exchange's debug records. A
+/// failure to create or write the snapshot file does not stop the read; the
+/// snapshot writer keeps it. Fails with
 /// "读取网页内容失败" when the body cannot be read (the transfer breaks or the
 /// body time limit runs out), the client's error as the cause; dropping the
 /// snapshot writer then leaves no file.

@@ -85,9 +85,10 @@ Result<PageSnapshot> SnapshotWriter::publish(const std::tm& local_time) && {
 }
 
 Result<void> check_snapshot_directory(const std::string& directory) {
-  if (auto usable = platform::check_directory_for_new_files(directory, kTemporaryStem); !usable) {
+  const std::string checked = directory.empty() ? std::string(".") : directory;
+  if (auto usable = platform::check_directory_for_new_files(checked, kTemporaryStem); !usable) {
     return std::move(usable).error().context("快照目录不可用！目录：" +
-                                             text::escape_controls(directory));
+                                             text::escape_controls(checked));
   }
   return {};
 }

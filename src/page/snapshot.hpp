@@ -24,12 +24,15 @@ struct PageSnapshot {
   std::string path;
 };
 
-/// Checks, before anything is fetched, that `directory` can take the
-/// snapshot: an existing directory in which the process can create a file
+/// Checks, before anything is fetched, that `directory` ("" for the current
+/// directory, which is checked as ".") can take the snapshot: an existing
+/// directory in which the process can create a file
 /// (platform::check_directory_for_new_files; nothing is left there). Fails
 /// with "快照目录不可用！目录：{}", the directory with its control
-/// characters escaped, and the reason as the cause. An early answer, not a
-/// promise: a directory that changes later fails the snapshot as before.
+/// characters escaped ("." for the current one), and the reason as the
+/// cause. An early answer, not a promise: a directory that changes later,
+/// or a file system with room for a new file but not for the page, fails
+/// the snapshot as before.
 Result<void> check_snapshot_directory(const std::string& directory);
 
 /// The page text on its way to its snapshot file, which has no name yet. A

@@ -42,6 +42,9 @@ struct ConnectionInfo {
   std::uint16_t remote_port = 0;
   std::string http_version;    ///< "1.1"; "" when unknown
   std::optional<TlsSession> tls;  ///< absent for plain http
+  /// The exchange ran on a connection that an earlier exchange opened and
+  /// kept: no new TCP connection and no new TLS session of its own.
+  bool reused = false;
   /// The proxy the exchange went through, as a URL with its password
   /// masked ("http://proxy.corp:3128"); "" for a direct connection.
   std::string proxy;

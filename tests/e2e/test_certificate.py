@@ -1,7 +1,8 @@
 """The server's certificate: every https run's JSON document carries the one
-the server presented, the -v lines show it, and a run whose certificate
-fails verification names the reason with its facts and still fails. The
-expected facts are read from the certificate files with the openssl command."""
+the server presented, the -v lines show it once per TLS session, and a run
+whose certificate fails verification names the reason with its facts and
+still fails. The expected facts are read from the certificate files with the
+openssl command."""
 
 import datetime
 import os
@@ -11,7 +12,7 @@ import subprocess
 import unittest
 
 import harness
-from harness import respond
+from harness import by_method, respond
 
 PAGE = b"<html><head></head><body>ok</body></html>"
 DAY = datetime.timedelta(days=1)
@@ -49,6 +50,25 @@ def under_wine():
 
 def whole_days(delta):
     return delta // DAY
+
+
+def exchange_records(run):
+    """The HTTP client's debug records of each request, by its method: the
+    lines that follow "HEAD …" or "GET …", up to the next line that is not
+    indented."""
+    records = {}
+    current = None
+    for line in run.lines:
+        if line.module != "tarlix::http" or line.level != "DEBUG":
+            continue
+        method = line.message.split(" ", 1)[0]
+        if method in ("HEAD", "GET"):
+            current = records.setdefault(method, [])
+        elif current is not None and line.message.startswith("   "):
+            current.append(line.message)
+        else:
+            current = None
+    return records
 
 
 class CertificateTest(harness.TarlixTestCase):
@@ -92,6 +112,35 @@ class CertificateTest(harness.TarlixTestCase):
         self.assertIn(f"   certificate valid: {certificate['not_before']} to "
                       f"{certificate['not_after']}, {certificate['days_remaining']} day"
                       + ("" if certificate["days_remaining"] == 1 else "s") + " remaining", shown)
+
+    def test_the_certificate_is_shown_once_for_each_tls_session(self):
+        # (what, the server's handler, the connection of each request, the
+        # requests whose records show the certificate)
+        cases = (
+            ("the GET reuses the HEAD's connection", respond(200, PAGE), [1, 1], ["HEAD"]),
+            ("the HEAD's connection is closed", by_method(
+                HEAD=respond(200, headers=[("Connection", "close")]), GET=respond(200, PAGE)),
+             [1, 2], ["HEAD", "GET"]),
+        )
+        for what, handler, connections, showing in cases:
+            with self.subTest(what):
+                server = self.serve({"/": handler}, tls=True)
+                run = self.run_tarlix(None, args=["-v", server.url("/")])
+                self.assertSucceeded(run)
+                self.assertEqual([r.connection for r in server.requests], connections)
+                records = exchange_records(run)
+                self.assertEqual(list(records), ["HEAD", "GET"], run)
+                for method, lines in records.items():
+                    self.assertTrue(any(line.startswith("   TLS: ") for line in lines), lines)
+                self.assertEqual([method for method, lines in records.items()
+                                  if any(line.startswith("   certificate: CN=") for line in lines)],
+                                 showing)
+                for method in showing:
+                    self.assertEqual(
+                        [line.split(":")[0] for line in records[method]
+                         if line.startswith("   certificate")],
+                        ["   certificate", "   certificate names", "   certificate valid",
+                         "   certificate key", "   certificate SHA-256"])
 
     def test_a_default_run_shows_nothing_of_the_certificate(self):
         server = self.serve({"/": respond(200, PAGE)}, tls=True)

@@ -4,6 +4,7 @@ output."""
 
 import os
 import re
+import shlex
 import unittest
 
 import harness
@@ -46,6 +47,29 @@ class CommandLineTest(harness.TarlixTestCase):
                     if version:
                         self.assertEqual(run.stdout, expected)
                 self.assertEqual(os.listdir(self.workdir), [])
+
+    def test_the_help_texts_examples_work_as_written_in_a_fresh_directory(self):
+        server = self.serve({"/": respond(200, PAGE)})
+        shown = self.run_tarlix(None, args=["--help"]).stdout
+        examples = [line.strip() for line in shown.split("示例：\n", 1)[1].splitlines()]
+        self.assertIn("tarlix --json --snapshot-dir snapshots -- https://www.example.com/", examples)
+        for example in filter(None, examples):
+            with self.subTest(example):
+                # The example's site stands for the test's server.
+                words = shlex.split(example.replace("https://www.example.com/", server.url("/")))
+                if words[0] == "mkdir":
+                    for directory in words[1:]:
+                        os.mkdir(os.path.join(self.workdir, directory))
+                    continue
+                self.assertEqual(words[0], "tarlix")
+                run = self.run_tarlix(None, args=words[1:])
+                self.assertSucceeded(run)
+                if "--snapshot-dir" in words:
+                    directory = words[words.index("--snapshot-dir") + 1]
+                    [name] = run.snapshots(os.path.join(self.workdir, directory))
+                    separator = "\\" if harness.windows() else "/"
+                    self.assertIn(f"💾 网页内容已保存到: {directory}{separator}{name}",
+                                  run.messages)
 
     def test_wrong_command_lines_get_the_usage_error_after_the_ready_line(self):
         for args in ([], ["-x", "https://x.test/"], ["--jsonx", "https://x.test/"],

@@ -157,7 +157,7 @@ class FullRunTest(harness.TarlixTestCase):
         return check_time, total_text, speed_text(content_size, total), grade(total)
 
     def assert_full_run(self, server, path, body, status_ok, headers_ok, utf8_ok=True,
-                        tags_ok=True, url=None, shown_url=None, host="127.0.0.1"):
+                        tags_ok=True, url=None, shown_url=None, host="127.0.0.1", marked=False):
         url = url or server.url(path)
         run, before, after = self.run_timed(url)
         self.assertEqual(run.returncode, 0, run)
@@ -168,7 +168,8 @@ class FullRunTest(harness.TarlixTestCase):
         snapshots = run.snapshots()
         self.assertEqual(len(snapshots), 1)
         with open(f"{run.cwd}/{snapshots[0]}", "rb") as snapshot:
-            self.assertEqual(snapshot.read(), body)
+            # A page that was not UTF-8 is saved after a UTF-8 byte order mark.
+            self.assertEqual(snapshot.read(), (b"\xef\xbb\xbf" if marked else b"") + body)
         return run
 
     def test_compliant_site_gets_the_exact_report_and_the_positive_verdict(self):
@@ -211,7 +212,7 @@ class FullRunTest(harness.TarlixTestCase):
         server = self.serve({"/": respond(200, text.encode("gbk"),
                                           SECURE + [("Content-Type", "text/html; charset=GBK")])})
         run = self.assert_full_run(server, "/", text.encode("utf-8"), status_ok=True,
-                                   headers_ok=True, utf8_ok=False)
+                                   headers_ok=True, utf8_ok=False, marked=True)
         self.assertIn(f"  {NEGATIVE}\n", run.stdout)
 
     def test_log_lines_come_in_stage_order_and_end_with_the_header_warnings(self):

@@ -1,5 +1,6 @@
 """The page request: any status is read and reported; the body is decoded by
-its charset (or byte order mark) and saved as UTF-8."""
+its charset (or byte order mark) and saved as UTF-8, after a UTF-8 byte
+order mark when the page was in another encoding."""
 
 import os
 import unittest
@@ -8,6 +9,7 @@ import harness
 from harness import respond
 
 TEXT = "<html><head><title>中文网页</title></head><body>你好，世界</body></html>"
+MARK = b"\xef\xbb\xbf"
 
 
 class StatusTest(harness.TarlixTestCase):
@@ -30,19 +32,26 @@ class StatusTest(harness.TarlixTestCase):
 
 class DecodingTest(harness.TarlixTestCase):
 
-    def fetch(self, body, headers=()):
+    def fetch(self, body, headers=(), marked=False):
+        """The page text saved for `body`; the snapshot begins with the UTF-8
+        byte order mark exactly when `marked` (the page was not UTF-8), and
+        the size counts the text alone."""
         server = self.serve({"/": respond(200, body, headers)})
         run = self.run_tarlix(server.url("/"))
         self.assertSucceeded(run)
         [name] = run.snapshots()
         with open(os.path.join(self.workdir, name), "rb") as f:
             saved = f.read()
+        self.assertEqual(saved.startswith(MARK), marked)
+        if marked:
+            saved = saved[len(MARK):]
         self.assertIn(f"✅ 读取完成 - 内容大小: {len(saved)} 字节", run.messages)
         self.assertIn("💾 网页内容已保存到: " + name, run.messages)
         return saved
 
     def test_declared_charset_is_decoded_to_utf8(self):
-        saved = self.fetch(TEXT.encode("gbk"), [("Content-Type", "text/html; charset=GBK")])
+        saved = self.fetch(TEXT.encode("gbk"), [("Content-Type", "text/html; charset=GBK")],
+                           marked=True)
         self.assertEqual(saved, TEXT.encode("utf-8"))
 
     def test_utf8_byte_order_mark_is_removed(self):
@@ -52,7 +61,7 @@ class DecodingTest(harness.TarlixTestCase):
 
     def test_utf16le_byte_order_mark_overrides_the_declared_charset(self):
         saved = self.fetch(b"\xff\xfe" + TEXT.encode("utf-16-le"),
-                           [("Content-Type", "text/html; charset=ISO-8859-1")])
+                           [("Content-Type", "text/html; charset=ISO-8859-1")], marked=True)
         self.assertEqual(saved, TEXT.encode("utf-8"))
 
     def test_charset_only_in_the_html_is_not_used(self):

@@ -1,7 +1,9 @@
 """The snapshot file: the page saved under the local time in the working
-directory, never over anything that is there, and never left half-written."""
+directory, never over anything that is there, and never left half-written;
+a working directory that cannot take it is refused before any traffic."""
 
 import datetime
+import json
 import os
 import re
 import shutil
@@ -114,17 +116,34 @@ class SnapshotTest(harness.TarlixTestCase):
                          r"^❌ 执行失败: 写入内容到webpage_\d{8}_\d{6}\.html失败$")
         self.assertEqual(run.stdout.split("--- left:\n")[1], "", "nothing may be left behind")
 
-    def test_a_read_only_directory_fails_with_the_name_it_would_have_had(self):
-        wrapper = small_file_system("size=16k,ro")
-        if wrapper is None:
-            self.skipTest("mount namespaces (unshare -m) are not permitted here")
+    def test_a_working_directory_that_cannot_take_the_snapshot_is_refused_before_any_traffic(self):
         server = self.serve({"/": respond(200, PAGE)})
-        run = self.run_tarlix(server.url("/"), wrapper=wrapper)
-        self.assertEqual(run.returncode, 1, run)
-        self.assertIn(f"✅ 读取完成 - 内容大小: {len(PAGE)} 字节", run.messages)
-        self.assertRegex(run.lines[-1].message,
-                         r"^❌ 执行失败: 创建文件webpage_\d{8}_\d{6}\.html失败$")
-        self.assertEqual(run.stdout.split("--- left:\n")[1], "")
+        # (what, the tmpfs's mount options, the system's reason)
+        cases = (("read-only", "size=16k,ro", "Read-only file system"),
+                 ("full: no file can be added", "size=16k,nr_inodes=1", "No space left on device"))
+        for what, options, reason in cases:
+            for json_wanted in (False, True):
+                with self.subTest(what, json=json_wanted):
+                    wrapper = small_file_system(options)
+                    if wrapper is None:
+                        self.skipTest("mount namespaces (unshare -m) are not permitted here")
+                    run = self.run_tarlix(None, args=[*(["--json"] if json_wanted else []),
+                                                      server.url("/")], wrapper=wrapper)
+                    self.assertEqual(run.returncode, 1, run)
+                    self.assertEqual([line.message for line in run.lines],
+                                     ["✅ 日志系统初始化完成"], run)
+                    message = "快照目录不可用！目录：."
+                    error = run.stderr[run.stderr.index("Error: "):]
+                    self.assertEqual(error, f"Error: {message}\n\nCaused by:\n    {reason}\n")
+                    document, left = run.stdout.split("--- left:\n")
+                    if json_wanted:
+                        failure = json.loads(document)
+                        self.assertEqual(failure["error"]["stage"], "arguments")
+                        self.assertEqual(failure["error"]["message"], message)
+                    else:
+                        self.assertEqual(document, "")
+                    self.assertEqual(left, "", "nothing may be left behind")
+        self.assertEqual(server.requests, [])
 
 
 if __name__ == "__main__":

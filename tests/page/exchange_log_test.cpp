@@ -1,13 +1,18 @@
 // The debug lines that show a server's certificate: each fact, "-" for what
 // the system could not tell, the remaining days counted from the check time
-// in words, control characters escaped.
+// in words, control characters escaped; and the certificate shown once per
+// TLS session, not again for an exchange that reused the connection.
 #include "page/exchange_log.hpp"
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include "support/log_capture.hpp"
+#include "support/parsed_url.hpp"
 
 namespace tarlix::page {
 namespace {
@@ -83,6 +88,45 @@ TEST(CertificateLines, EscapeControlCharactersInTheCertificatesTexts) {
   certificate.subject = "CN=evil\n2026-01-01 INFO forged";
   EXPECT_EQ(certificate_lines(certificate, sys_days{2026y / 11 / 19}).at(0),
             "   certificate: CN=evil\\n2026-01-01 INFO forged, issued by CN=Example CA");
+}
+
+TEST(LogExchange, ShowsTheCertificateOncePerTlsSession) {
+  struct Case {
+    const char* what;
+    bool tls;
+    bool reused;
+    bool certificate_shown;
+  };
+  const Case cases[] = {
+      {"a new TLS connection", true, false, true},
+      {"a TLS connection an earlier exchange opened", true, true, false},
+      {"plain http", false, false, false},
+  };
+  const url::Url url = testing_support::parsed_url("https://a.test/");
+  const WallClock clock = [] { return system_clock::time_point(sys_days{2026y / 11 / 19}); };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ExchangeInfo exchange;
+    if (c.tls) exchange.connection.tls = TlsSession{"TLSv1.3", "TLS_AES_128_GCM_SHA256", full_certificate()};
+    exchange.connection.reused = c.reused;
+    const std::vector<std::string> shown = testing_support::messages_of(
+        testing_support::capture_log("tarlix::http=debug", [&] {
+          log_exchange("GET", url, 200, {}, exchange, clock);
+        }));
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(std::find(shown.begin(), shown.end(), "   TLS: TLSv1.3, TLS_AES_128_GCM_SHA256") !=
+                  shown.end(),
+              c.tls);
+    const std::vector<std::string> certificate = certificate_lines(full_certificate(), clock());
+    EXPECT_EQ(std::search(shown.begin(), shown.end(), certificate.begin(), certificate.end()) !=
+                  shown.end(),
+              c.certificate_shown);
+    EXPECT_EQ(std::none_of(shown.begin(), shown.end(),
+                           [](const std::string& line) {
+                             return line.starts_with("   certificate");
+                           }),
+              !c.certificate_shown);
+  }
 }
 
 }  // namespace

@@ -45,7 +45,8 @@ struct BodyCase {
   std::string bytes;         // as received
   bool utf8_compliant;
   const char* encoding;
-  std::string text;          // the page text, as the snapshot holds it
+  std::string text;          // the page text
+  bool marked = false;       // the snapshot is a UTF-8 byte order mark and the text
 };
 
 class FetchPage : public ::testing::Test {
@@ -85,14 +86,17 @@ TEST_F(FetchPage, DecodesMeasuresAndJudgesTheBytesReceivedWhateverTheChunks) {
       {"empty", nullptr, "", true, "UTF-8", ""},
       {"invalid bytes", nullptr, "\xFF\xFF\xFF\xFF", false, "UTF-8", R + R + R + R},
       {"cut off at the end", nullptr, "ok\xE4\xB8", false, "UTF-8", "ok" + R},
-      {"GBK", "text/html; charset=GBK", "\xBC\xF2\xCC\xE5", false, "GBK", "简体"},
+      {"GBK", "text/html; charset=GBK", "\xBC\xF2\xCC\xE5", false, "GBK", "简体", true},
       {"GBK label on ASCII", "text/html; charset=gbk", "<html>plain</html>", true, "GBK",
-       "<html>plain</html>"},
+       "<html>plain</html>", true},
+      {"GBK, empty", "text/html; charset=gbk", "", true, "GBK", "", true},
       {"windows-1252", "text/html; charset=iso-8859-1", "caf\xE9", false, "windows-1252",
-       "caf\xC3\xA9"},
-      {"UTF-16LE with its mark", nullptr, "\xFF\xFE<\0h\0"s, false, "UTF-16LE", "<h"},
+       "caf\xC3\xA9", true},
+      {"UTF-16LE with its mark", nullptr, "\xFF\xFE<\0h\0"s, false, "UTF-16LE", "<h", true},
       {"UTF-16BE with its mark", "text/html; charset=gbk", "\xFE\xFF\0<\0h"s, false, "UTF-16BE",
-       "<h"},
+       "<h", true},
+      {"a label of no encoding", "text/html; charset=iso-2022-kr", "ok", true, "replacement", R,
+       true},
       {"UTF-8 mark, then valid text", nullptr, "\xEF\xBB\xBF" + page, true, "UTF-8", page},
       {"UTF-8 mark under another label", "text/html; charset=gbk", "\xEF\xBB\xBFok", true, "UTF-8",
        "ok"},
@@ -117,7 +121,7 @@ TEST_F(FetchPage, DecodesMeasuresAndJudgesTheBytesReceivedWhateverTheChunks) {
       EXPECT_EQ(metrics.value().content_size, c.text.size());
       auto snapshot = std::move(writer).publish(kSomeDay);
       ASSERT_TRUE(snapshot.ok()) << snapshot.error().message();
-      EXPECT_EQ(read_file(snapshot.value().path), c.text);
+      EXPECT_EQ(read_file(snapshot.value().path), (c.marked ? "\xEF\xBB\xBF" : "") + c.text);
       fs::remove(snapshot.value().path);
     }
   }
