@@ -3,6 +3,7 @@
 #include <nghttp2/nghttp2.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <mutex>
 #include <string_view>
@@ -19,9 +20,9 @@ namespace {
 struct Registry {
   std::mutex mutex;
   std::vector<Http2Watch*> watches;
-  nghttp2_on_frame_recv_callback frame_received = nullptr;
-  nghttp2_on_frame_send_callback frame_sent = nullptr;
-  nghttp2_on_header_callback header = nullptr;
+  std::atomic<nghttp2_on_frame_recv_callback> frame_received = nullptr;
+  std::atomic<nghttp2_on_frame_send_callback> frame_sent = nullptr;
+  std::atomic<nghttp2_on_header_callback> header = nullptr;
 };
 
 Registry& registry() {
@@ -104,13 +105,13 @@ void record_field(nghttp2_session* session, const nghttp2_frame& frame, std::str
 
 int on_frame_received(nghttp2_session* session, const nghttp2_frame* frame, void* user_data) {
   record_received(session, *frame);
-  const auto passed = registry().frame_received;
+  const auto passed = registry().frame_received.load();
   return passed != nullptr ? passed(session, frame, user_data) : 0;
 }
 
 int on_frame_sent(nghttp2_session* session, const nghttp2_frame* frame, void* user_data) {
   record_sent(session, *frame);
-  const auto passed = registry().frame_sent;
+  const auto passed = registry().frame_sent.load();
   return passed != nullptr ? passed(session, frame, user_data) : 0;
 }
 
@@ -120,7 +121,7 @@ int on_header(nghttp2_session* session, const nghttp2_frame* frame, const std::u
   record_field(session, *frame,
                std::string_view(reinterpret_cast<const char*>(name), name_length),
                std::string_view(reinterpret_cast<const char*>(value), value_length));
-  const auto passed = registry().header;
+  const auto passed = registry().header.load();
   return passed != nullptr
              ? passed(session, frame, name, name_length, value, value_length, flags, user_data)
              : 0;
