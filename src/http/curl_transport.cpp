@@ -373,8 +373,14 @@ void CurlTransport::abandon() {
 
 Error CurlTransport::transfer_error() const {
   if (stopped_) return *stopped_;
+  const Http2StreamFacts http2 = http2_->facts();
   // libcurl calls this a failure of its own callback to nghttp2.
-  if (std::optional<Error> over = section_over_limit(http2_->facts())) return *over;
+  if (std::optional<Error> over = section_over_limit(http2)) return *over;
+  // A stream reset in the same read as its head: libcurl drops the head and
+  // calls the answer empty.
+  if (outcome_ == CURLE_GOT_NOTHING) {
+    if (std::optional<Error> cut = body_cut_short(http2)) return *cut;
+  }
   const std::string_view text =
       error_text_[0] != '\0' ? std::string_view(error_text_) : curl_easy_strerror(outcome_);
   // libcurl reports a line longer than it reads as a lack of memory, which

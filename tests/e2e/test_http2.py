@@ -144,6 +144,12 @@ def reset_stream(h2_connection, stream_id):
     return 0.2, harness.raw_frame(FRAME_RST_STREAM, 0, stream_id, (0).to_bytes(4, "big"))
 
 
+def reset_stream_at_once(h2_connection, stream_id):
+    """1000 bytes and RST_STREAM NO_ERROR in the same read as the head."""
+    h2_connection.send_data(stream_id, CUT)
+    h2_connection.reset_stream(stream_id, error_code=0)
+
+
 def oversized_data_frame(h2_connection, stream_id):
     return harness.raw_frame(FRAME_DATA, END_STREAM, stream_id, OVERSIZED)
 
@@ -153,19 +159,23 @@ def oversized_trailer_frame(h2_connection, stream_id):
     return harness.raw_frame(FRAME_HEADERS, END_STREAM | END_HEADERS, stream_id, OVERSIZED)
 
 
-# what, how the body ends, the cause of the body stage's failure (None: the
-# page is whole). Over HTTP/2 only END_STREAM ends a body.
+RESET = "the server reset the HTTP/2 stream with RST_STREAM NO_ERROR before the end of the body"
+OVERSIZED_FRAME = ("the client ended the HTTP/2 connection with GOAWAY FRAME_SIZE_ERROR before "
+                   "the end of the body")
+
+# what, how the body ends, the stage that fails (None: the page is whole)
+# and its cause. Over HTTP/2 only END_STREAM ends a body. A reset in the
+# same read as the head fails the request: libcurl drops that head.
 ENDINGS = (
-    ("END_STREAM on the last DATA frame", end_stream, None),
-    ("RST_STREAM NO_ERROR after 1000 bytes", reset_stream,
-     "the server reset the HTTP/2 stream with RST_STREAM NO_ERROR before the end of the body"),
-    ("a DATA frame larger than the agreed size", oversized_data_frame,
-     "the client ended the HTTP/2 connection with GOAWAY FRAME_SIZE_ERROR before the end of "
-     "the body"),
-    ("a trailer frame larger than the agreed size", oversized_trailer_frame,
-     "the client ended the HTTP/2 connection with GOAWAY FRAME_SIZE_ERROR before the end of "
-     "the body"),
+    ("END_STREAM on the last DATA frame", end_stream, None, None),
+    ("RST_STREAM NO_ERROR after 1000 bytes", reset_stream, "body", RESET),
+    ("RST_STREAM NO_ERROR with the head", reset_stream_at_once, "request", RESET),
+    ("a DATA frame larger than the agreed size", oversized_data_frame, "body", OVERSIZED_FRAME),
+    ("a trailer frame larger than the agreed size", oversized_trailer_frame, "body",
+     OVERSIZED_FRAME),
 )
+STAGE_MESSAGES = {"body": "读取网页内容失败", "connect": "连接建立失败",
+                  "request": "请求发送失败！目标URL：{url}"}
 
 
 def head_of(fields):
@@ -232,24 +242,25 @@ class HostileHttp2Test(harness.TarlixTestCase):
         self.assertEqual(document["page"]["content_size"], size)
         self.assertEqual(len(run.snapshots()), 1)
 
-    def assertFailedBecause(self, run, stage, message, cause):
+    def assertFailedBecause(self, run, url, stage, cause):
         self.assertEqual(run.returncode, 1, run)
         error = harness.json_document(run)["error"]
-        self.assertEqual((error["stage"], error["message"]), (stage, message), error)
+        self.assertEqual((error["stage"], error["message"]),
+                         (stage, STAGE_MESSAGES[stage].format(url=url)), error)
         self.assertIn(cause, error["causes"])
         self.assertLess(run.elapsed, 10, "the stream's end, not the time limit, ends it")
         self.assertEqual(os.listdir(self.workdir), [])
 
     def test_only_end_stream_ends_a_body(self):
-        for what, ending, cause in ENDINGS:
+        for what, ending, stage, cause in ENDINGS:
             with self.subTest(what):
                 self.empty_workdir()
-                server = self.raw_server(answered(ending))
-                run = self.run_tarlix(None, args=["--http2", "--json", server.url("/")])
-                if cause is None:
+                url = self.raw_server(answered(ending)).url("/")
+                run = self.run_tarlix(None, args=["--http2", "--json", url])
+                if stage is None:
                     self.assertPageWhole(run, len(PAGE))
                 else:
-                    self.assertFailedBecause(run, "body", "读取网页内容失败", cause)
+                    self.assertFailedBecause(run, url, stage, cause)
 
     def test_the_head_limit_is_named_with_its_protocol(self):
         for what, protocol, fields, cause in HEAD_SIZES:
@@ -266,7 +277,7 @@ class HostileHttp2Test(harness.TarlixTestCase):
                     self.assertEqual(harness.json_document(run)["http"]["http_version"],
                                      protocol)
                 else:
-                    self.assertFailedBecause(run, "connect", "连接建立失败", cause)
+                    self.assertFailedBecause(run, url, "connect", cause)
 
 
 if __name__ == "__main__":
