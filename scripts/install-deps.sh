@@ -18,7 +18,7 @@ linux_packages=(
   libgtest-dev libbenchmark-dev nlohmann-json3-dev
   python3 python3-jsonschema python3-dnslib iproute2 openssl curl
   man-db dpkg-dev file
-  nghttp2-proxy python3-h2 faketime time
+  libnghttp2-dev nghttp2-proxy python3-h2 faketime time
   chromium chromium-driver python3-selenium
 )
 

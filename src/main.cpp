@@ -80,6 +80,12 @@ int check_website(const url::Url& url, const cli::CommandLine& command,
 
   http::ClientSettings settings;
   settings.offer_http2 = command.http2;
+  // The client connects to the addresses that the DNS stage found and
+  // reported, and does not ask the resolver a second time.
+  if (url.host_kind() == url::HostKind::Domain && !dns.value().ip_addresses.empty()) {
+    settings.known_host = http::HostAddresses{std::string(*url.host()),
+                                              *url.port_or_default(), dns.value().ip_addresses};
+  }
   auto connection = page::create_client_and_connect(url, settings);
   if (!connection) return failure.in_stage("connect", connection.error());
   http::HttpClient& client = connection.value().client;

@@ -14,12 +14,15 @@
 #include <exception>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <utility>
 
 #include <fmt/format.h>
 
 #include "http/certificate_openssl.hpp"
+#include "http/http2_stream.hpp"
+#include "http/http2_watch.hpp"
 #include "platform/file.hpp"
 #include "text/escape.hpp"
 
@@ -120,11 +123,20 @@ class CurlTransport final : public Transport {
   void read_timings();
   // Reads the connection while it is in use (TLS details vanish with it).
   void read_connection();
+  // Hands libcurl the addresses of a direct request's host, so that it
+  // connects to them in their order and looks the name up no more; takes
+  // back those handed over for an earlier request when this one has none.
+  CURLcode pin_addresses(const TransportRequest& request);
 
   CURLM* multi_ = nullptr;
   CURL* easy_ = nullptr;
   curl_slist* fields_ = nullptr;        // header fields for the server
   curl_slist* proxy_fields_ = nullptr;  // header fields for a proxy
+  // The entries of libcurl's name cache, "host:port:address,...", that the
+  // last pin_addresses set (libcurl reads them at the next transfer's
+  // start), and the one in the cache now ("" for none).
+  curl_slist* resolve_entries_ = nullptr;
+  std::string pinned_;
   char error_text_[CURL_ERROR_SIZE] = {};
 
   bool attached_ = false;  // the easy handle is on the multi handle
@@ -147,6 +159,9 @@ class CurlTransport final : public Transport {
 
   ExchangeInfo exchange_;
   bool proxied_ = false;  // the current request goes through a proxy
+  // How the current response's HTTP/2 stream ends, which libcurl does not
+  // tell (a stream reset or a GOAWAY before END_STREAM is a success to it).
+  std::optional<Http2Watch> http2_;
 };
 
 CurlTransport::~CurlTransport() {
@@ -155,6 +170,7 @@ CurlTransport::~CurlTransport() {
   if (multi_ != nullptr) curl_multi_cleanup(multi_);
   curl_slist_free_all(fields_);
   curl_slist_free_all(proxy_fields_);
+  curl_slist_free_all(resolve_entries_);
 }
 
 Result<void> CurlTransport::init(const std::string& user_agent, const TlsTrust& trust,
@@ -163,6 +179,7 @@ Result<void> CurlTransport::init(const std::string& user_agent, const TlsTrust& 
   multi_ = curl_multi_init();
   easy_ = curl_easy_init();
   if (multi_ == nullptr || easy_ == nullptr) return Error("libcurl could not create its handles");
+  http2_.emplace(easy_);
 
   // Accept is the one field sent beside User-Agent. An entry without a value
   // keeps libcurl from adding that field of its own accord: "Expect" to the
@@ -356,6 +373,14 @@ void CurlTransport::abandon() {
 
 Error CurlTransport::transfer_error() const {
   if (stopped_) return *stopped_;
+  const Http2StreamFacts http2 = http2_->facts();
+  // libcurl calls this a failure of its own callback to nghttp2.
+  if (std::optional<Error> over = section_over_limit(http2)) return *over;
+  // A stream reset in the same read as its head: libcurl drops the head and
+  // calls the answer empty.
+  if (outcome_ == CURLE_GOT_NOTHING) {
+    if (std::optional<Error> cut = body_cut_short(http2)) return *cut;
+  }
   const std::string_view text =
       error_text_[0] != '\0' ? std::string_view(error_text_) : curl_easy_strerror(outcome_);
   // libcurl reports a line longer than it reads as a lack of memory, which
@@ -430,6 +455,39 @@ void CurlTransport::read_connection() {
   }
 }
 
+CURLcode CurlTransport::pin_addresses(const TransportRequest& request) {
+  // The entry of this request: its host and port, then its addresses (IPv6
+  // in brackets).
+  std::string entry;
+  if (!request.proxy && !request.addresses.empty() &&
+      request.url.host_kind() == url::HostKind::Domain) {
+    entry = fmt::format("{}:{}:", *request.url.host(), *request.url.port_or_default());
+    for (std::size_t i = 0; i < request.addresses.size(); ++i) {
+      const IpAddress& address = request.addresses[i];
+      if (i > 0) entry += ',';
+      entry += address.is_v6() ? "[" + format_ip(address) + "]" : format_ip(address);
+    }
+  }
+  if (entry == pinned_) return CURLE_OK;
+  curl_slist* entries = nullptr;
+  bool built = true;
+  if (!pinned_.empty()) {
+    // "-host:port" takes the earlier entry out of the cache.
+    const std::string removal = "-" + pinned_.substr(0, pinned_.find(':', pinned_.find(':') + 1));
+    built = append_field(entries, removal.c_str());
+  }
+  if (built && !entry.empty()) built = append_field(entries, entry.c_str());
+  if (!built) {
+    curl_slist_free_all(entries);
+    return CURLE_OUT_OF_MEMORY;
+  }
+  const CURLcode code = curl_easy_setopt(easy_, CURLOPT_RESOLVE, entries);
+  curl_slist_free_all(resolve_entries_);
+  resolve_entries_ = entries;
+  if (code == CURLE_OK) pinned_ = std::move(entry);
+  return code;
+}
+
 Result<ResponseHead> CurlTransport::send(const TransportRequest& request, Deadline deadline) {
   abandon();  // a response left unread cannot share the connection
   error_text_[0] = '\0';
@@ -444,6 +502,7 @@ Result<ResponseHead> CurlTransport::send(const TransportRequest& request, Deadli
   stopped_.reset();
   chain_.clear();
   exchange_ = ExchangeInfo();
+  http2_->restart();
 
   CURLcode code = curl_easy_setopt(easy_, CURLOPT_URL, request.url.href().c_str());
   if (code == CURLE_OK) {
@@ -456,6 +515,7 @@ Result<ResponseHead> CurlTransport::send(const TransportRequest& request, Deadli
   // lines mask. "" is a direct connection.
   const std::string proxy = request.proxy ? request.proxy->url : std::string();
   if (code == CURLE_OK) code = curl_easy_setopt(easy_, CURLOPT_PROXY, proxy.c_str());
+  if (code == CURLE_OK) code = pin_addresses(request);
   if (code != CURLE_OK) return Error(curl_easy_strerror(code));
   if (CURLMcode added = curl_multi_add_handle(multi_, easy_); added != CURLM_OK) {
     return Error(curl_multi_strerror(added));
@@ -503,6 +563,11 @@ Result<void> CurlTransport::read_body(BodySink* sink, Deadline deadline) {
   sink_ = nullptr;
   if (!driven) return stopped_ ? *stopped_ : std::move(driven).error();
   if (outcome_ != CURLE_OK) return transfer_error();
+  // Over HTTP/2 only END_STREAM ends a body; libcurl ends the transfer
+  // without error on a stream reset or a GOAWAY before it.
+  if (exchange_.connection.http_version == "2") {
+    if (std::optional<Error> cut = body_cut_short(http2_->facts())) return *cut;
+  }
   return {};
 }
 

@@ -88,8 +88,9 @@ Result<Response> HttpClient::send(Method method, const url::Url& url) {
   std::vector<RedirectHop> hops;
   url::Url current = url;
   for (;;) {
-    auto head = send_by_route(TransportRequest{method, current, std::nullopt},
-                              proxies_.route(current, deadline), deadline);
+    auto head = send_by_route(
+        TransportRequest{method, current, std::nullopt, known_addresses(current)},
+        proxies_.route(current, deadline), deadline);
     if (!head) return with_certificate_facts(std::move(head).error(), current);
 
     if (is_redirect_status(head.value().status_code)) {
@@ -130,8 +131,12 @@ Result<ResponseHead> HttpClient::send_by_route(TransportRequest request, const P
     if (!invalid) {
       request.proxy = proxy ? std::optional<ProxyServer>(proxy->server.value()) : std::nullopt;
     }
+    // A proxy looks the host up itself: the known addresses are for a
+    // direct connection only.
+    TransportRequest sent = request;
+    if (sent.proxy) sent.addresses.clear();
     Result<ResponseHead> head = invalid ? Result<ResponseHead>(proxy->server.error())
-                                        : transport_->send(request, deadline);
+                                        : transport_->send(sent, deadline);
     const bool unreachable = invalid || (!head && transport_->proxy_unreachable());
     if (head || i + 1 == route.proxies.size() || !unreachable) return head;
     if (log::level_enabled(log::Level::Debug)) {
@@ -140,6 +145,15 @@ Result<ResponseHead> HttpClient::send_by_route(TransportRequest request, const P
                                     shown_proxy(route.proxies[i + 1]), head.error().message()));
     }
   }
+}
+
+std::vector<IpAddress> HttpClient::known_addresses(const url::Url& url) const {
+  const std::optional<HostAddresses>& known = settings_.known_host;
+  if (!known || url.host_kind() != url::HostKind::Domain || url.host() != known->host ||
+      url.port_or_default() != known->port) {
+    return {};
+  }
+  return known->addresses;
 }
 
 ExchangeInfo HttpClient::last_exchange() const {

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/ip_address.hpp"
 #include "common/result.hpp"
 #include "http/proxy.hpp"
 #include "http/proxy_route.hpp"
@@ -25,6 +26,13 @@ namespace tarlix::http {
 inline constexpr std::string_view kUserAgent =
     "Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36";
 
+/// The addresses already looked up for one host and port.
+struct HostAddresses {
+  std::string host;  ///< a domain, as url::Url::host() writes it
+  std::uint16_t port = 0;
+  std::vector<IpAddress> addresses;  ///< in the order to try them
+};
+
 /// The client's settings. The defaults are the ones every run uses.
 struct ClientSettings {
   /// From handing a request over to its final response head, redirects included.
@@ -37,6 +45,10 @@ struct ClientSettings {
   std::string user_agent{kUserAgent};
   /// Offer HTTP/2 through ALPN on https URLs (plain http stays HTTP/1.1).
   bool offer_http2 = false;
+  /// Requests for this host and port, the first one's and any redirect's
+  /// back to it, carry its addresses to the transport (see
+  /// TransportRequest), so that the name is not looked up a second time.
+  std::optional<HostAddresses> known_host;
 };
 
 /// The final response of a request, its body still unread.
@@ -102,6 +114,9 @@ class HttpClient {
   ExchangeInfo last_exchange() const;
 
  private:
+  // The addresses of settings_.known_host when `url` is for that host and
+  // port; none otherwise.
+  std::vector<IpAddress> known_addresses(const url::Url& url) const;
   // Sends `request` through each proxy of `route` in turn until one serves.
   Result<ResponseHead> send_by_route(TransportRequest request, const ProxyRoute& route,
                                      Deadline deadline);

@@ -8,7 +8,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "common/ip_address.hpp"
 #include "common/result.hpp"
 #include "http/proxy_server.hpp"
 #include "http/response_head.hpp"
@@ -25,11 +27,16 @@ using Deadline = std::chrono::steady_clock::time_point;
 
 /// One request as the transport sends it: the method and the URL (an http
 /// or https URL), through `proxy` (nullopt for a direct connection). The
-/// header fields are the transport's own (see make_transport).
+/// header fields are the transport's own (see make_transport). A direct
+/// request connects to `addresses`, in their order, when they are given
+/// for the URL's host (a domain) and the libcurl transport can be told so;
+/// otherwise the transport looks the host up itself, as it does for a
+/// proxy's name and through a proxy (WinHTTP always does).
 struct TransportRequest {
   Method method = Method::Get;
   url::Url url;
   std::optional<ProxyServer> proxy;
+  std::vector<IpAddress> addresses;
 };
 
 /// Receives a response body chunk by chunk, as it arrives.

@@ -735,8 +735,11 @@ class RawHttp2Server(_Listener):
     h2 library so that a test can send what a front end such as nghttpx
     would refuse to pass on. handler(h2_connection, stream_id, method) sends
     the answer to each request through the h2 connection's methods (what it
-    queues is sent after it returns). `requests` lists the methods received.
-    Skips the test when the h2 library is missing."""
+    queues is sent after it returns), and may return bytes to send after
+    that queue: frames that the h2 library would refuse to make (see
+    raw_frame), or (pause, bytes) to send them that many seconds later,
+    apart from the rest. `requests` lists the methods received. Skips the test when
+    the h2 library is missing."""
 
     def __init__(self, handler, host="127.0.0.1"):
         try:
@@ -774,8 +777,20 @@ class RawHttp2Server(_Listener):
                     method = dict(event.headers)[":method"]
                     with self._lock:
                         self.requests.append(method)
-                    self.handler(h2_connection, event.stream_id, method)
+                    raw = self.handler(h2_connection, event.stream_id, method)
+                    connection.send(h2_connection.data_to_send())
+                    if isinstance(raw, tuple):
+                        time.sleep(raw[0])
+                        raw = raw[1]
+                    if raw:
+                        connection.send(raw)
             connection.send(h2_connection.data_to_send())
+
+
+def raw_frame(frame_type, flags, stream_id, payload):
+    """One HTTP/2 frame as bytes, whatever its size or content."""
+    return (len(payload).to_bytes(3, "big") + bytes([frame_type, flags])
+            + stream_id.to_bytes(4, "big") + payload)
 
 
 def unused_port(host="127.0.0.1"):

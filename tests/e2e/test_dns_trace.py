@@ -69,9 +69,31 @@ def build_network():
     network.serve(["192.0.2.70"], forging(zone("spoof.com", {"www.spoof.com": site}), [
         ("wrong-id", None), ("other-address", SPOOFING_NEIGHBOUR), ("other-port", "192.0.2.70")]))
 
-    network.serve([RESOLVER], resolver({name: [SITE] for name in SITE_NAMES}))
+    network.serve([RESOLVER], shifting(resolver({name: [SITE] for name in SITE_NAMES})))
     network.use_resolv_conf([RESOLVER])
     return network
+
+
+# A name whose A record changes after the first answer: to the website,
+# then to an address of the namespace where nothing listens.
+SHIFTING_NAME = "www.shifting.com"
+NOBODY = "127.0.0.3"
+_shifting_answers = []
+
+
+def shifting(answer):
+    """The system's resolver: `answer`, and SHIFTING_NAME as above (its
+    AAAA query has no answer)."""
+    def shifted(request, transport):
+        if dns_network._name(str(request.q.qname)) != SHIFTING_NAME:
+            return answer(request, transport)
+        reply = request.reply()
+        if dns_network.QTYPE[request.q.qtype] == "A":
+            reply.add_answer(dns_network._address_record(
+                SHIFTING_NAME, NOBODY if _shifting_answers else SITE))
+            _shifting_answers.append(transport)
+        return reply
+    return shifted
 
 
 network = None
@@ -235,6 +257,18 @@ class DnsTraceTest(harness.TarlixTestCase):
         asked = network.take_queries()
         self.assertTrue(asked, "the system's resolver was asked")
         self.assertEqual({server for server, _, _, _ in asked}, {RESOLVER})
+
+    def test_the_client_connects_to_the_addresses_of_the_one_lookup(self):
+        harness.skip_on_windows("WinHTTP looks the host up again itself")
+        _shifting_answers.clear()
+        run = self.run_tarlix(None, args=["--json", self.url(SHIFTING_NAME)])
+        self.assertSucceeded(run)
+        document = self.json_document(run)
+        self.assertEqual(document["dns"]["addresses"], [SITE])
+        self.assertEqual(document["http"]["remote_address"], SITE)
+        asked = [(name, kind) for _, name, kind, _ in network.take_queries()]
+        self.assertEqual(sorted(asked), [(SHIFTING_NAME, "A"), (SHIFTING_NAME, "AAAA")],
+                         "one A and one AAAA query for the run")
 
     def test_a_delegation_without_glue_looks_the_server_up_from_the_roots(self):
         run, json_run, doc = self.trace("www.noglue.com")

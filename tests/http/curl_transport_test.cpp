@@ -1,12 +1,15 @@
 // The libcurl transport against responses that libcurl reads in its own
 // way: lines longer than it reads (which it reports as a lack of memory),
 // the trailer of a chunked body (which it hands over line by line and
-// keeps), and status lines with blanks between their parts.
+// keeps), status lines with blanks between their parts, and the addresses
+// that it is handed for a host.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <string>
+#include <vector>
 
+#include "common/ip_address.hpp"
 #include "http/transport.hpp"
 #include "loopback_server.hpp"
 #include "support/parsed_url.hpp"
@@ -84,8 +87,8 @@ TEST(CurlTransport, NamesWhatWentWrongWithAnOversizedOrOddResponse) {
     LoopbackServer server([&](const std::string&) { return Reply(c.response, true); });
     auto transport = make_transport("test-agent", {}, false);
     ASSERT_TRUE(transport.ok());
-    auto head = transport.value()->send({Method::Get, parsed_url(server.url()), std::nullopt},
-                                        in_seconds(10));
+    const TransportRequest request{Method::Get, parsed_url(server.url()), std::nullopt, {}};
+    auto head = transport.value()->send(request, in_seconds(10));
     if (c.head_error != nullptr) {
       ASSERT_FALSE(head.ok());
       EXPECT_EQ(head.error().message(), c.head_error);
@@ -103,6 +106,28 @@ TEST(CurlTransport, NamesWhatWentWrongWithAnOversizedOrOddResponse) {
       EXPECT_EQ(sink.body, "hello");
     }
   }
+}
+
+TEST(CurlTransport, ConnectsToTheAddressesItIsHandedForTheHostInTheirOrder) {
+  LoopbackServer server([](const std::string&) {
+    return Reply("HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nhello");
+  });
+  auto transport = make_transport("test-agent", {}, false);
+  ASSERT_TRUE(transport.ok());
+  // A name that no resolver knows; nothing listens on the first address.
+  const url::Url url = parsed_url("http://tarlix-pinned.invalid:" +
+                                  std::to_string(server.port()) + "/");
+  const std::vector<IpAddress> addresses = {IpAddress::v4({127, 0, 0, 3}),
+                                            IpAddress::v4({127, 0, 0, 1})};
+  for (int request = 0; request < 2; ++request) {
+    SCOPED_TRACE(request);
+    auto head = transport.value()->send({Method::Get, url, std::nullopt, addresses},
+                                        in_seconds(10));
+    ASSERT_TRUE(head.ok()) << head.error().message();
+    ASSERT_TRUE(transport.value()->read_body(nullptr, in_seconds(10)).ok());
+    EXPECT_EQ(transport.value()->last_exchange().connection.remote_address, "127.0.0.1");
+  }
+  EXPECT_EQ(server.connections(), 1) << "the second request reuses the connection";
 }
 
 }  // namespace

@@ -118,6 +118,34 @@ TEST_F(HttpClientTest, EachHopChoosesItsOwnProxy) {
   EXPECT_EQ(transport_->sent[2].proxy, "http://tls-proxy:3128");
 }
 
+TEST_F(HttpClientTest, OnlyDirectRequestsToTheKnownHostAndPortCarryItsAddresses) {
+  const std::vector<IpAddress> known = {
+      IpAddress::v6({0x20, 0x01, 0x0d, 0xb8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1}),
+      IpAddress::v4({192, 0, 2, 1})};
+  ClientSettings settings;
+  settings.known_host = HostAddresses{"a.test", 80, known};
+  settings.redirect_limit = 10;
+  ProxySettings proxies;
+  proxies.https = read_proxy_setting("http://tls-proxy:3128");
+  HttpClient client = make_client(proxies, settings);
+  const std::pair<const char*, const char*> hops[] = {
+      {"http://a.test/", "http://a.test:80/same"},  // the default port written out
+      {"http://a.test/same", "http://b.test/"},      // another host
+      {"http://b.test/", "http://a.test:8080/"},     // another port
+      {"http://a.test:8080/", "https://a.test:80/"}, // through the https proxy
+      {"https://a.test:80/", "http://a.test/last"},  // back to the known one
+  };
+  for (const auto& [from, to] : hops) transport_->answers[from] = {302, {{"Location", to}}, ""};
+  transport_->answers["http://a.test/last"] = {200, {}, ""};
+  ASSERT_TRUE(client.send(Method::Head, parsed_url("http://a.test/")).ok());
+  ASSERT_EQ(transport_->sent.size(), 6u);
+  const bool carried[] = {true, true, false, false, false, true};
+  for (std::size_t i = 0; i < 6; ++i) {
+    SCOPED_TRACE(transport_->sent[i].url);
+    EXPECT_EQ(transport_->sent[i].addresses, carried[i] ? known : std::vector<IpAddress>());
+  }
+}
+
 TEST_F(HttpClientTest, AProxyThatCannotBeReachedGivesWayToTheNextOfTheList) {
   struct Case {
     const char* what;

@@ -28,6 +28,12 @@ Deadline in_seconds(int seconds) {
   return std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
 }
 
+// A request for `url` on a direct connection, its host looked up by the
+// transport.
+TransportRequest direct(Method method, const std::string& url) {
+  return {method, parsed_url(url), std::nullopt, {}};
+}
+
 std::unique_ptr<Transport> transport() {
   auto made = make_transport("test-agent", {}, false);
   EXPECT_TRUE(made.ok()) << made.error().message();
@@ -70,7 +76,7 @@ const std::string kBody(1'000'000, 'b');
 TEST(Transport, HandsTheBodyToTheSinkChunkByChunk) {
   LoopbackServer server([](const std::string&) { return http_response(kBody); });
   auto t = transport();
-  auto head = t->send({Method::Get, parsed_url(server.url()), std::nullopt}, in_seconds(10));
+  auto head = t->send(direct(Method::Get, server.url()), in_seconds(10));
   ASSERT_TRUE(head.ok()) << head.error().message();
   EXPECT_EQ(head.value().status_code, 200);
   TestSink sink;
@@ -103,7 +109,7 @@ TEST(Transport, ASinkThatRefusesOrThrowsEndsTheReadWithItsReason) {
     for (int at : {1, 2}) {
       SCOPED_TRACE(testing::Message() << c.reason << " at chunk " << at);
       ASSERT_TRUE(
-          t->send({Method::Get, parsed_url(server.url()), std::nullopt}, in_seconds(10)).ok());
+          t->send(direct(Method::Get, server.url()), in_seconds(10)).ok());
       TestSink sink(c.trouble, at);
       auto read = t->read_body(&sink, in_seconds(10));
       ASSERT_FALSE(read.ok());
@@ -112,7 +118,7 @@ TEST(Transport, ASinkThatRefusesOrThrowsEndsTheReadWithItsReason) {
     }
   }
   // The transport is still usable afterwards.
-  ASSERT_TRUE(t->send({Method::Get, parsed_url(server.url()), std::nullopt}, in_seconds(10)).ok());
+  ASSERT_TRUE(t->send(direct(Method::Get, server.url()), in_seconds(10)).ok());
   TestSink sink;
   ASSERT_TRUE(t->read_body(&sink, in_seconds(10)).ok());
   EXPECT_EQ(sink.body, kBody);
@@ -121,7 +127,7 @@ TEST(Transport, ASinkThatRefusesOrThrowsEndsTheReadWithItsReason) {
 TEST(Transport, ABodyPastItsDeadlineFails) {
   LoopbackServer server([](const std::string&) { return http_response(kBody); });
   auto t = transport();
-  ASSERT_TRUE(t->send({Method::Get, parsed_url(server.url()), std::nullopt}, in_seconds(10)).ok());
+  ASSERT_TRUE(t->send(direct(Method::Get, server.url()), in_seconds(10)).ok());
   TestSink sink;
   auto read = t->read_body(&sink, std::chrono::steady_clock::now());
   ASSERT_FALSE(read.ok());
@@ -161,7 +167,7 @@ TEST(Transport, ReadsEveryFormOfResponseHead) {
     const std::string response = c.head + "Content-Length: 3\r\n\r\nend";
     LoopbackServer server([&](const std::string&) { return response; });
     auto t = transport();
-    auto head = t->send({Method::Get, parsed_url(server.url()), std::nullopt}, in_seconds(10));
+    auto head = t->send(direct(Method::Get, server.url()), in_seconds(10));
     ASSERT_TRUE(head.ok()) << head.error().message();
     EXPECT_EQ(head.value().status_code, 404);
     for (const auto& [name, values] : c.fields) {
@@ -179,13 +185,13 @@ TEST(Transport, AHeadLeavesItsConnectionToTheNextRequest) {
                                         : http_response("hello");
   });
   auto t = transport();
-  auto head = t->send({Method::Head, parsed_url(server.url()), std::nullopt}, in_seconds(10));
+  auto head = t->send(direct(Method::Head, server.url()), in_seconds(10));
   ASSERT_TRUE(head.ok()) << head.error().message();
   EXPECT_EQ(*head.value().headers.find("Content-Length"), "5");
   const ExchangeInfo first = t->last_exchange();
   ASSERT_TRUE(first.timings.total);
 
-  ASSERT_TRUE(t->send({Method::Get, parsed_url(server.url()), std::nullopt}, in_seconds(10)).ok());
+  ASSERT_TRUE(t->send(direct(Method::Get, server.url()), in_seconds(10)).ok());
   TestSink sink;
   ASSERT_TRUE(t->read_body(&sink, in_seconds(10)).ok());
   EXPECT_EQ(sink.body, "hello");
@@ -205,9 +211,8 @@ TEST(Transport, ASilentServerEndsTheRequestAtItsDeadline) {
   ASSERT_NE(listener, testing_support::kNoSocket);
   auto t = transport();
   const auto start = std::chrono::steady_clock::now();
-  auto head = t->send(
-      {Method::Head, parsed_url("http://127.0.0.1:" + std::to_string(port) + "/"), std::nullopt},
-      start + std::chrono::milliseconds(500));
+  auto head = t->send(direct(Method::Head, "http://127.0.0.1:" + std::to_string(port) + "/"),
+                      start + std::chrono::milliseconds(500));
   const auto waited = std::chrono::steady_clock::now() - start;
   testing_support::close_socket(listener);
   ASSERT_FALSE(head.ok());
@@ -234,7 +239,7 @@ TEST(Transport, ABodyThatStallsFailsAtItsDeadline) {
     LoopbackServer server([&](const std::string&) { return Reply(c.response); });
     auto t = transport();
     ASSERT_TRUE(
-        t->send({Method::Get, parsed_url(server.url()), std::nullopt}, in_seconds(10)).ok());
+        t->send(direct(Method::Get, server.url()), in_seconds(10)).ok());
     TestSink sink;
     const auto start = std::chrono::steady_clock::now();
     auto read = t->read_body(&sink, start + std::chrono::milliseconds(500));
@@ -251,7 +256,7 @@ TEST(Transport, ABodyCutShortByTheConnectionFails) {
     return Reply("HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n" + std::string(10, 'x'), true);
   });
   auto t = transport();
-  ASSERT_TRUE(t->send({Method::Get, parsed_url(server.url()), std::nullopt}, in_seconds(10)).ok());
+  ASSERT_TRUE(t->send(direct(Method::Get, server.url()), in_seconds(10)).ok());
   TestSink sink;
   auto read = t->read_body(&sink, in_seconds(10));
   EXPECT_FALSE(read.ok());

@@ -23,7 +23,7 @@ using testing_support::parsed_url;
 TransportRequest request(Method method, const char* url, const char* setting) {
   std::optional<ProxyServer> proxy;
   if (setting[0] != '\0') proxy = parse_proxy_url(setting).value();
-  return TransportRequest{method, parsed_url(url), std::move(proxy)};
+  return TransportRequest{method, parsed_url(url), std::move(proxy), {}};
 }
 
 TEST(PlanWinHttpRequest, AddsHostAcceptAndTheCredentialsThatBelongToEachHop) {

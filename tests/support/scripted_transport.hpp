@@ -18,6 +18,7 @@ struct Sent {
   std::string url;
   std::string proxy;  // the proxy's URL; "" for a direct connection
   Deadline deadline;
+  std::vector<IpAddress> addresses;  // to connect to, for a direct one
 };
 
 // Answers each URL with a scripted head and body; records what was asked.
@@ -42,7 +43,7 @@ class ScriptedTransport : public Transport {
 
   Result<ResponseHead> send(const TransportRequest& request, Deadline deadline) override {
     const std::string proxy = request.proxy ? request.proxy->url : std::string();
-    sent.push_back({request.method, request.url.href(), proxy, deadline});
+    sent.push_back({request.method, request.url.href(), proxy, deadline, request.addresses});
     proxy_unreachable_ = false;
     if (fail_send) return *fail_send;
     if (auto failing = failing_proxies.find(proxy); failing != failing_proxies.end()) {
