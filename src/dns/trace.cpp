@@ -161,7 +161,8 @@ class Walker {
           }
           seen.push_back(target);
           if (++aliases > kMaxAliases) {
-            return stopped_at_hop(zone, name, "CNAME链超过" + std::to_string(kMaxAliases) + "层");
+            return stopped_at_hop(zone, name,
+                                  "CNAME链超过" + std::to_string(kMaxAliases) + "层");
           }
           if (depth == 0) trace_.aliases.push_back(target.text());
         }

@@ -39,7 +39,8 @@ std::vector<Name> follow_aliases(const dnswire::Message& answer, const Name& zon
     });
     if (link == answer.answers.end()) break;
     name = std::get<Name>(link->data);
-    const bool again = name == start || std::find(aliases.begin(), aliases.end(), name) != aliases.end();
+    const bool again =
+        name == start || std::find(aliases.begin(), aliases.end(), name) != aliases.end();
     aliases.push_back(name);
     if (again) break;
   }

@@ -40,9 +40,10 @@ struct Reply {
 /// `question`. Records of names outside `zone` are not believed (neither
 /// answers nor glue); CNAME chains are followed inside the answer, up to
 /// the first target that came before in the chain (a loop) or up to one
-/// link more than kMaxAliases, for the walk to stop at. Answers and NODATA need the AA flag; a referral needs
-/// NS records for a zone below `zone` that holds the name asked (or the end
-/// of its aliases) and no SOA. Cannot fail.
+/// link more than kMaxAliases, for the walk to stop at. Answers and NODATA
+/// need the AA flag; a referral needs NS records for a zone below `zone`
+/// that holds the name asked (or the end of its aliases) and no SOA. Cannot
+/// fail.
 Reply read_reply(const dnswire::Message& answer, const dnswire::Name& zone,
                  const dnswire::Question& question);
 

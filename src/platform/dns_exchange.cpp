@@ -177,7 +177,14 @@ Error system_failure(const char* what, int code) { return Error(what, Error(syst
 Error timed_out() { return Error("应答超时"); }
 
 // An answer that came but cannot be used.
-Error garbled(Error error) { return std::move(error).with_detail(std::make_shared<GarbledAnswer>()); }
+Error garbled(Error error) {
+  return std::move(error).with_detail(std::make_shared<GarbledAnswer>());
+}
+
+// An answer that does not even read as a DNS message.
+Error malformed(const dnswire::ParseResult& parsed) {
+  return garbled(Error("应答格式错误", Error(std::string(dnswire::describe(parsed.error())))));
+}
 
 // A random ID, and a random port in the dynamic range.
 struct QueryIdentity {
@@ -218,8 +225,7 @@ std::optional<Result<dnswire::Message>> read_answer(std::string_view bytes, std:
     const bool our_id = bytes.size() >= 2 && static_cast<std::uint8_t>(bytes[0]) == id >> 8 &&
                         static_cast<std::uint8_t>(bytes[1]) == (id & 0xFF);
     if (!our_id) return std::nullopt;
-    return Result<dnswire::Message>(
-        garbled(Error("应答格式错误", Error(std::string(dnswire::describe(parsed.error()))))));
+    return Result<dnswire::Message>(malformed(parsed));
   }
   if (!dnswire::answers_query(parsed.value(), id, question)) return std::nullopt;
   return Result<dnswire::Message>(std::move(parsed).value());
@@ -349,7 +355,7 @@ Result<dnswire::Message> exchange_dns_tcp(const DnsRequest& request) {
   const std::string_view message = std::string_view(answer).substr(2);
   dnswire::ParseResult parsed = dnswire::parse_message(message);
   if (!parsed) {
-    return garbled(Error("应答格式错误", Error(std::string(dnswire::describe(parsed.error())))));
+    return malformed(parsed);
   }
   if (!dnswire::answers_query(parsed.value(), id, request.question)) {
     return garbled(Error("应答与查询不符"));

@@ -94,7 +94,8 @@ std::optional<IpAddress> read_inet_aton(std::string_view text) {
   if (parts[count - 1] > kLastMax[count - 1]) return std::nullopt;
   std::uint32_t value = parts[count - 1];
   for (std::size_t i = 0; i + 1 < count; ++i) value |= parts[i] << (24 - 8 * i);
-  return IpAddress::v4({static_cast<std::uint8_t>(value >> 24), static_cast<std::uint8_t>(value >> 16),
+  return IpAddress::v4({static_cast<std::uint8_t>(value >> 24),
+                        static_cast<std::uint8_t>(value >> 16),
                         static_cast<std::uint8_t>(value >> 8), static_cast<std::uint8_t>(value)});
 }
 

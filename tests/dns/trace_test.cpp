@@ -456,10 +456,9 @@ TEST_F(Walk, SaysWhyTheLookupOfADomainsServerGaveNoAddress) {
     }
     return referral("example.net", {"ns.example.net"}, {{"ns.example.net", kExampleNet}});
   });
-  network_.serve(format_ip(kExampleNet), by_name({
-                                             {"ns.example.net", addresses("ns.example.net", {kExampleNet})},
-                                             {"www.example.com", addresses("www.example.com", {kWww})},
-                                         }));
+  network_.serve(format_ip(kExampleNet),
+                 by_name({{"ns.example.net", addresses("ns.example.net", {kExampleNet})},
+                          {"www.example.com", addresses("www.example.com", {kWww})}}));
   const DnsTrace trace = network_.trace("www.example.com");
 
   EXPECT_EQ(trace.outcome, DnsTraceOutcome::Addresses);
