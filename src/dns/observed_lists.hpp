@@ -34,8 +34,12 @@ std::vector<DnsServerInfo> observed_recursive_servers(
 /// it learned). One entry per server and address, in the delegation's
 /// order, port 53, kind Authoritative; a server whose address the walk had
 /// no need to learn has no entry. Logs one line per server and address,
-/// "   📌 权威DNS服务器 ({zone}): {address}:53 ({name})", and for a server
-/// without one "   📌 权威DNS服务器 ({zone}): 地址未查询 ({name})".
+/// "   📌 权威DNS服务器 ({zone}): {address}:53 ({name})"; for a server
+/// without one "   📌 权威DNS服务器 ({zone}): 地址未查询 ({name})", or where
+/// its lookup failed "   📌 权威DNS服务器 ({zone}): 地址查询失败：{why} ({name})"
+/// ({why} its lookup_failure). A server whose name does not exist is
+/// warned of first: "⚠️  {zone}的名称服务器{name}不存在：任何人注册该域名即可
+/// 接管{zone}的解析".
 std::vector<DnsServerInfo> observed_authoritative_servers(const DnsTrace& trace);
 
 /// The query path: one entry per hop of the walk, in the order the queries

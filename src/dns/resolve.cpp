@@ -1,5 +1,6 @@
 #include "dns/resolve.hpp"
 
+#include <memory>
 #include <string_view>
 #include <utility>
 
@@ -59,7 +60,23 @@ Result<DnsResolution> resolve_dns(const std::string& host, const std::string& na
   ServerLists lists = observed ? observed_lists(host, *observed) : built_in_lists(host);
 
   Result<std::vector<IpAddress>> answer = resolver(name);
-  if (!answer) return Error("DNS解析失败！域名：" + host, std::move(answer).error());
+  if (!answer) {
+    Error failed("DNS解析失败！域名：" + host, std::move(answer).error());
+    if (!observed) return failed;
+    // The walk is what tells why the name did not resolve: keep it.
+    return std::move(failed).with_detail(std::make_shared<UnresolvedDns>(DnsResolution{
+        .domain = host,
+        .ip_addresses = {},
+        .elapsed = Duration{},
+        .ipv4_count = 0,
+        .ipv6_count = 0,
+        .local_servers = std::move(lists.local),
+        .recursive_servers = std::move(lists.recursive),
+        .authoritative_servers = std::move(lists.authoritative),
+        .query_path = std::move(lists.query_path),
+        .trace = std::move(observed->trace),
+    }));
+  }
   Duration elapsed = stage_timer.elapsed();
 
   std::vector<IpAddress> addresses = std::move(answer).value();

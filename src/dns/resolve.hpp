@@ -31,7 +31,9 @@ Result<DnsResolution> resolve_dns(const std::string& host, const std::string& na
 /// stage time covers the lists and the lookup only. The log lines, the lists
 /// and `domain` keep the host text exactly as received. An empty answer is
 /// logged as a warning and is not an error. Fails with
-/// "DNS解析失败！域名：{host}", caused by the resolver's error.
+/// "DNS解析失败！域名：{host}", caused by the resolver's error; with
+/// `observed`, the error carries what was learned (UnresolvedDns: the lists
+/// and the walk).
 ///
 /// Without `observed` the lists are the built-in tables (inventory.hpp,
 /// authoritative.hpp) with their log lines. With it they are what the

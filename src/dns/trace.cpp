@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -36,6 +37,29 @@ bool is_address_literal(std::string_view name) {
   const std::size_t dot = name.rfind('.');
   const std::string_view last = dot == std::string_view::npos ? name : name.substr(dot + 1);
   return !last.empty() && std::all_of(last.begin(), last.end(), text::is_ascii_digit);
+}
+
+// Names that are never looked up in the DNS, each with why (RFC 6761,
+// RFC 6762, RFC 7686): the name itself and every name below it. Fixed on
+// purpose: these are reserved for good.
+struct SpecialUseDomain {
+  std::string_view domain;
+  std::string_view reason;
+};
+
+constexpr SpecialUseDomain kSpecialUseDomains[] = {
+    {"localhost", "特殊用途域名localhost：指本机，由系统自己解析，不经DNS查询"},
+    {"invalid", "特殊用途域名invalid：保留为无效域名，在DNS中不存在"},
+    {"local", "特殊用途域名local：由本地网络的组播DNS（mDNS）解析，不经DNS查询"},
+    {"onion", "特殊用途域名onion：属于Tor网络，由Tor解析，不经DNS查询"},
+};
+
+// Why `name` is never walked, or nullopt for a name of the DNS.
+std::optional<std::string_view> special_use(const Name& name) {
+  for (const SpecialUseDomain& special : kSpecialUseDomains) {
+    if (name.is_within(*Name::from_text(special.domain))) return special.reason;
+  }
+  return std::nullopt;
 }
 
 // One server of a zone, its addresses where known.
@@ -96,6 +120,8 @@ class Walker {
       finish({"", std::string(text), "IP地址无需查询委派"});
     } else if (auto name = Name::from_text(text); !name || name->is_root()) {
       finish({"", std::string(text), "不是域名：" + text::escape_controls(text)});
+    } else if (std::optional<std::string_view> reason = special_use(*name)) {
+      finish({"", std::string(text), std::string(*reason)});
     } else {
       Lookup lookup = look_up(*name, 0);
       trace_.outcome = lookup.outcome;
@@ -131,10 +157,13 @@ class Walker {
         // A chain inside the answer counts like one followed from the roots.
         for (const Name& target : reply->aliases) {
           if (std::find(seen.begin(), seen.end(), target) != seen.end()) {
-            return stopped_with(zone, name, "CNAME循环");
+            return stopped_at_hop(zone, name, "CNAME循环");
           }
           seen.push_back(target);
-          if (++aliases > kMaxAliases) return stopped_with(zone, name, "CNAME链超过8层");
+          if (++aliases > kMaxAliases) {
+            return stopped_at_hop(zone, name,
+                                  "CNAME链超过" + std::to_string(kMaxAliases) + "层");
+          }
           if (depth == 0) trace_.aliases.push_back(target.text());
         }
         if (!reply->aliases.empty()) name = reply->aliases.back();
@@ -175,6 +204,12 @@ class Walker {
     return {DnsTraceOutcome::Stopped, {}, DnsTraceStop{zone.name.text(), name.text(), std::move(reason)}};
   }
 
+  // Stopped by what the last answer held: that hop says so too.
+  Lookup stopped_at_hop(const Zone& zone, const Name& name, const std::string& reason) {
+    trace_.hops.back().failure = reason;
+    return stopped_with(zone, name, reason);
+  }
+
   // The zone a referral hands the walk to; for the host's own lookup, also
   // the trace's record of the domain's delegation.
   Zone delegated_zone(const Reply& referral, bool record) {
@@ -188,7 +223,7 @@ class Walker {
       std::optional<std::size_t> listed_at;
       if (record) {
         listed_at = trace_.name_servers.size();
-        trace_.name_servers.push_back({server.name.text(), server.glue});
+        trace_.name_servers.push_back({server.name.text(), server.glue, std::nullopt, false});
       }
       zone.servers.push_back({server.name, server.glue, !server.glue.empty(), listed_at});
     }
@@ -198,31 +233,57 @@ class Walker {
   }
 
   // Asks the servers of `zone` for `name` and `type`, one address after
-  // another from the one that answered last, until one answers usably.
-  // nullopt when none did (zone_failure_ says why) or the walk must stop
-  // (stop_ says why).
+  // another from the one that answered last, until one answers usably. An
+  // address that timed out before in this walk is asked only after all
+  // the others. nullopt when none did (zone_failure_ says why) or the walk
+  // must stop (stop_ says why).
   std::optional<Reply> ask_zone(Zone& zone, const Name& name, std::uint16_t type, int depth) {
     Failures failures;
+    std::vector<std::pair<std::size_t, std::size_t>> slow;  // (server, address), in order
     for (; zone.server < zone.servers.size(); ++zone.server, zone.address = 0) {
       ZoneServer& server = zone.servers[zone.server];
       if (!server.looked_up) find_addresses(server, depth, failures);
       if (stop_) return std::nullopt;
       for (; zone.address < server.addresses.size(); ++zone.address) {
-        std::optional<Reply> reply = ask(zone, server, server.addresses[zone.address], name, type);
-        if (stop_) return std::nullopt;
-        if (!reply) {
-          ++failures.silent;
-        } else if (reply->kind != Reply::Kind::Unusable) {
-          return reply;
-        } else if (reply->lame) {
-          ++failures.lame;
-        } else {
-          ++failures.errors;
+        if (timed_out_before(server.addresses[zone.address])) {
+          slow.emplace_back(zone.server, zone.address);
+          continue;
         }
+        if (std::optional<Reply> reply = ask_current(zone, name, type, failures)) return reply;
+        if (stop_) return std::nullopt;
       }
     }
+    for (const auto& [server, address] : slow) {
+      zone.server = server;
+      zone.address = address;
+      if (std::optional<Reply> reply = ask_current(zone, name, type, failures)) return reply;
+      if (stop_) return std::nullopt;
+    }
+    zone.server = zone.servers.size();
     zone_failure_ = describe_failures(zone, failures);
     return std::nullopt;
+  }
+
+  // Asks the zone's current address; the reply when it is usable, else
+  // nullopt with the failure tallied.
+  std::optional<Reply> ask_current(const Zone& zone, const Name& name, std::uint16_t type,
+                                   Failures& failures) {
+    const ZoneServer& server = zone.servers[zone.server];
+    std::optional<Reply> reply = ask(zone, server, server.addresses[zone.address], name, type);
+    if (!reply) {
+      ++failures.silent;
+    } else if (reply->kind != Reply::Kind::Unusable) {
+      return reply;
+    } else if (reply->lame) {
+      ++failures.lame;
+    } else {
+      ++failures.errors;
+    }
+    return std::nullopt;
+  }
+
+  bool timed_out_before(const IpAddress& address) const {
+    return std::find(timed_out_.begin(), timed_out_.end(), address) != timed_out_.end();
   }
 
   std::string describe_failures(const Zone& zone, const Failures& failures) const {
@@ -256,7 +317,23 @@ class Walker {
       failures.lookup_problem = lookup.stop->reason;
     }
     server.addresses = std::move(lookup.addresses);
-    if (server.listed_at) trace_.name_servers[*server.listed_at].addresses = server.addresses;
+    if (!server.listed_at) return;
+    DelegatedServer& listed = trace_.name_servers[*server.listed_at];
+    listed.addresses = server.addresses;
+    if (!server.addresses.empty()) return;
+    listed.name_missing = lookup.outcome == DnsTraceOutcome::NxDomain;
+    switch (lookup.outcome) {
+      case DnsTraceOutcome::NxDomain:
+        listed.lookup_failure = "域名不存在 (NXDOMAIN)";
+        break;
+      case DnsTraceOutcome::Stopped:
+        if (lookup.stop) listed.lookup_failure = lookup.stop->reason;
+        break;
+      case DnsTraceOutcome::NoData:
+      case DnsTraceOutcome::Addresses:
+        listed.lookup_failure = "无A或AAAA记录";
+        break;
+    }
   }
 
   // One query to one address, with a retry over TCP for a truncated
@@ -292,17 +369,29 @@ class Walker {
     hop.rtt = duration_of(clock_() - sent);
 
     std::optional<Reply> reply;
-    if (!answer) {
+    if (!answer && answer.error().find_detail<platform::GarbledAnswer>() != nullptr) {
+      // The server answered, with bytes that are no answer: an error of its
+      // own, not silence.
+      reply = Reply{};
+      reply->problem = render_one_line(answer.error());
+      hop.failure = reply->problem;
+    } else if (!answer) {
       hop.failure = render_one_line(answer.error());
+      if (clock_() >= query.deadline) note_timeout(address);
       if (clock_() >= deadline_) stop_ = DnsTraceStop{hop.zone, hop.name, "查询超过10秒"};
     } else {
       const dnswire::Message& message = answer.value();
       hop.rcode = dnswire::rcode_name(message.rcode());
       reply = read_reply(message, zone.name, query.question);
       record_reply(*reply, hop);
+      std::erase(timed_out_, address);
     }
     trace_.hops.push_back(std::move(hop));
     return reply;
+  }
+
+  void note_timeout(const IpAddress& address) {
+    if (!timed_out_before(address)) timed_out_.push_back(address);
   }
 
   static void record_reply(const Reply& reply, DnsTraceHop& hop) {
@@ -327,6 +416,7 @@ class Walker {
   DnsTrace trace_;
   std::size_t queries_ = 0;
   std::vector<Name> resolving_;        // server names being looked up, outermost first
+  std::vector<IpAddress> timed_out_;   // addresses whose last query went unanswered in time
   std::optional<DnsTraceStop> stop_;   // set when the whole walk must end
   std::string zone_failure_;           // why the last zone asked had no usable server
 };

@@ -59,11 +59,15 @@ DnsTrace trace_delegation(std::string_view name);
 /// per zone: on a timeout, a network error, an error code (SERVFAIL,
 /// REFUSED, …), a malformed answer or a lame answer (no authority, no
 /// referral down) the next address of the zone's servers is asked. An
-/// answer with the TC flag is asked again of the same server over TCP. A
-/// CNAME leading out of the zone that gave it is followed from the roots,
-/// at most kMaxAliases of them for the name. Where the authority answers A
-/// records or that the name has none (NODATA), the same server is asked
-/// for AAAA records too.
+/// address that timed out is asked after every other address of a zone
+/// from then on, until it answers again, so that a dead server costs one
+/// wait per walk rather than one per zone. An answer with the TC flag is
+/// asked again of the same server over TCP. A CNAME leading out of the zone
+/// that gave it is followed from the roots, at most kMaxAliases of them for
+/// the name. Where the authority answers A records or that the name has
+/// none (NODATA), the same server is asked for AAAA records too. Where the
+/// lookup of one of the domain's own servers finds no address, its entry
+/// in `name_servers` says why (`lookup_failure`, `name_missing`).
 ///
 /// Each query waits at most kQueryTimeLimit, the whole walk at most
 /// kWalkTimeLimit from its first reading of `clock`; the walk waits for
@@ -72,10 +76,19 @@ DnsTrace trace_delegation(std::string_view name);
 ///   "无法连接任何根服务器"           no root address answered at all;
 ///   "{zone}的所有服务器均无应答"      no server of the zone answered;
 ///   "{zone}的服务器均为跛脚委派"      every server of the zone answered lame;
-///   "{zone}的所有服务器均无可用应答"  each answered with an error code or lame;
+///   "{zone}的所有服务器均无可用应答"  each answered with an error code,
+///                                    lamely or with an answer that could not
+///                                    be read (platform::GarbledAnswer);
 ///   "委派循环：查找{server}的地址需要它自己", "名称服务器的查找嵌套超过4层",
-///   "CNAME循环", "CNAME链超过8层", "查询超过10秒", "查询次数超过64次",
-///   "IP地址无需查询委派" (an address, not a name), "不是域名：{name}".
+///   "CNAME循环", "CNAME链超过8层" (whether the chain came in one answer or
+///   was followed from the roots; the hop whose answer ended it says so in
+///   its `failure` too), "查询超过10秒", "查询次数超过64次",
+///   "IP地址无需查询委派" (an address, not a name), "不是域名：{name}", and
+///   for a name that is never looked up in the DNS, sending nothing:
+///   "特殊用途域名localhost：指本机，由系统自己解析，不经DNS查询" (localhost
+///   and the names below it), "特殊用途域名invalid：保留为无效域名，在DNS中不存在",
+///   "特殊用途域名local：由本地网络的组播DNS（mDNS）解析，不经DNS查询",
+///   "特殊用途域名onion：属于Tor网络，由Tor解析，不经DNS查询".
 /// Each hop says in `failure` why its server did not serve. Logs nothing.
 DnsTrace trace_delegation(std::string_view name, const DnsExchange& exchange,
                           const MonotonicClock& clock);

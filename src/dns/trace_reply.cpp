@@ -27,8 +27,11 @@ std::optional<IpAddress> address_of(const Record& record) {
 }
 
 // The CNAME chain from `name` through the answer section, as far as it
-// stays in `zone`: the targets in order.
+// stays in `zone`: the targets in order. It ends after a target that came
+// before (a loop, which the walk names) or after one link more than the
+// walk follows, so that the walk can tell either from the chain.
 std::vector<Name> follow_aliases(const dnswire::Message& answer, const Name& zone, Name name) {
+  const Name start = name;
   std::vector<Name> aliases;
   while (aliases.size() <= kMaxAliases && name.is_within(zone)) {
     const auto link = std::find_if(answer.answers.begin(), answer.answers.end(), [&](const Record& r) {
@@ -36,7 +39,10 @@ std::vector<Name> follow_aliases(const dnswire::Message& answer, const Name& zon
     });
     if (link == answer.answers.end()) break;
     name = std::get<Name>(link->data);
+    const bool again =
+        name == start || std::find(aliases.begin(), aliases.end(), name) != aliases.end();
     aliases.push_back(name);
+    if (again) break;
   }
   return aliases;
 }
@@ -100,7 +106,6 @@ Reply read_reply(const dnswire::Message& answer, const Name& zone,
 
   Reply reply;
   reply.aliases = follow_aliases(answer, zone, question.name);
-  if (reply.aliases.size() > kMaxAliases) return unusable("CNAME链超过8层", false);
   const Name& name = reply.aliases.empty() ? question.name : reply.aliases.back();
 
   if (rcode == dnswire::kRcodeNxDomain) {

@@ -38,10 +38,12 @@ struct Reply {
 
 /// Reads `answer`, given by a server asked as a server of `zone` for
 /// `question`. Records of names outside `zone` are not believed (neither
-/// answers nor glue); CNAME chains are followed inside the answer, at most
-/// kMaxAliases links. Answers and NODATA need the AA flag; a referral needs
-/// NS records for a zone below `zone` that holds the name asked (or the end
-/// of its aliases) and no SOA. Cannot fail.
+/// answers nor glue); CNAME chains are followed inside the answer, up to
+/// the first target that came before in the chain (a loop) or up to one
+/// link more than kMaxAliases, for the walk to stop at. Answers and NODATA
+/// need the AA flag; a referral needs NS records for a zone below `zone`
+/// that holds the name asked (or the end of its aliases) and no SOA. Cannot
+/// fail.
 Reply read_reply(const dnswire::Message& answer, const dnswire::Name& zone,
                  const dnswire::Question& question);
 

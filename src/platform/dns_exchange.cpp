@@ -4,6 +4,7 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -175,6 +176,16 @@ Error system_failure(const char* what, int code) { return Error(what, Error(syst
 
 Error timed_out() { return Error("应答超时"); }
 
+// An answer that came but cannot be used.
+Error garbled(Error error) {
+  return std::move(error).with_detail(std::make_shared<GarbledAnswer>());
+}
+
+// An answer that does not even read as a DNS message.
+Error malformed(const dnswire::ParseResult& parsed) {
+  return garbled(Error("应答格式错误", Error(std::string(dnswire::describe(parsed.error())))));
+}
+
 // A random ID, and a random port in the dynamic range.
 struct QueryIdentity {
   std::uint16_t id = 0;
@@ -214,8 +225,7 @@ std::optional<Result<dnswire::Message>> read_answer(std::string_view bytes, std:
     const bool our_id = bytes.size() >= 2 && static_cast<std::uint8_t>(bytes[0]) == id >> 8 &&
                         static_cast<std::uint8_t>(bytes[1]) == (id & 0xFF);
     if (!our_id) return std::nullopt;
-    return Result<dnswire::Message>(
-        Error("应答格式错误", Error(std::string(dnswire::describe(parsed.error())))));
+    return Result<dnswire::Message>(malformed(parsed));
   }
   if (!dnswire::answers_query(parsed.value(), id, question)) return std::nullopt;
   return Result<dnswire::Message>(std::move(parsed).value());
@@ -331,7 +341,10 @@ Result<dnswire::Message> exchange_dns_tcp(const DnsRequest& request) {
       if (would_block(error) || interrupted(error)) continue;
       return system_failure("接收应答失败", error);
     }
-    if (received == 0) return Error("TCP应答不完整");
+    if (received == 0) {
+      // A connection closed before the first byte carried no answer at all.
+      return answer.empty() ? Error("TCP应答不完整") : garbled(Error("TCP应答不完整"));
+    }
     answer.append(chunk, static_cast<std::size_t>(received));
     if (wanted == 2 && answer.size() == 2) {
       wanted += static_cast<std::size_t>(static_cast<std::uint8_t>(answer[0]) << 8 |
@@ -342,10 +355,10 @@ Result<dnswire::Message> exchange_dns_tcp(const DnsRequest& request) {
   const std::string_view message = std::string_view(answer).substr(2);
   dnswire::ParseResult parsed = dnswire::parse_message(message);
   if (!parsed) {
-    return Error("应答格式错误", Error(std::string(dnswire::describe(parsed.error()))));
+    return malformed(parsed);
   }
   if (!dnswire::answers_query(parsed.value(), id, request.question)) {
-    return Error("应答与查询不符");
+    return garbled(Error("应答与查询不符"));
   }
   return std::move(parsed).value();
 }

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdint>
 
+#include "common/error.hpp"
 #include "common/ip_address.hpp"
 #include "common/result.hpp"
 #include "dnswire/message.hpp"
@@ -17,6 +18,12 @@ struct DnsRequest {
   dnswire::Question question;
   std::chrono::steady_clock::time_point deadline;  ///< when to stop waiting
 };
+
+/// Attached to the error of an exchange in which the server did send an
+/// answer, but one that cannot be used: "应答格式错误", "应答与查询不符" or
+/// "TCP应答不完整" (once some of it came). A server that answers so has
+/// answered, badly, and is not to be taken for one that is silent.
+struct GarbledAnswer final : ErrorDetail {};
 
 /// Sends `request.question` to the server over UDP as the query of
 /// dnswire::encode_query (an iterative query offering a 1232-byte payload)
@@ -34,7 +41,8 @@ struct DnsRequest {
 /// Fails with "应答超时" when no answer came in time; "无法取得随机数";
 /// "无法创建套接字", "无法发送查询" or "接收应答失败" (an ICMP error such as
 /// a refused port included), each caused by the system's text; or
-/// "应答格式错误", caused by what dnswire::describe says of the answer.
+/// "应答格式错误", caused by what dnswire::describe says of the answer (with
+/// a GarbledAnswer attached).
 Result<dnswire::Message> exchange_dns_udp(const DnsRequest& request);
 
 /// Asks the same over TCP: connects to the server, sends the query with its
@@ -46,7 +54,8 @@ Result<dnswire::Message> exchange_dns_udp(const DnsRequest& request);
 /// "无法发送查询" or "接收应答失败", caused by the system's text;
 /// "TCP应答不完整" when the server closes the connection before the whole
 /// answer; "应答格式错误" as above; or "应答与查询不符" when the answer is for
-/// another query.
+/// another query; these three with a GarbledAnswer attached (the first
+/// only once the server had sent some of its answer).
 Result<dnswire::Message> exchange_dns_tcp(const DnsRequest& request);
 
 }  // namespace tarlix::platform

@@ -3,6 +3,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/resolv_conf.hpp"
 #include "platform/socket_address.hpp"
@@ -21,24 +24,37 @@ namespace tarlix::platform {
 
 namespace {
 
-// A resolver file is a few lines long; a bigger one is read in part.
-constexpr std::size_t kMaxFileSize = 64 * 1024;
-
 struct FileCloser {
   void operator()(std::FILE* file) const { std::fclose(file); }
 };
 
-// The first kMaxFileSize bytes of the file at `path`, or the system's error
-// number.
-Result<std::string> read_start_of_file(const std::string& path) {
+// The name servers of the resolv.conf at `path` (parse_resolv_conf), read
+// line by line to its end, as the C library reads it, or until it names as
+// many servers as the C library keeps; only one line is held at a time.
+// Fails with the system's text.
+Result<std::vector<IpAddress>> read_name_servers(const std::string& path) {
   errno = 0;
   const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
   if (!file) return Error(system_error_text(errno));
-  std::string text(kMaxFileSize, '\0');
-  const std::size_t read = std::fread(text.data(), 1, text.size(), file.get());
-  if (std::ferror(file.get())) return Error(system_error_text(errno));
-  text.resize(read);
-  return text;
+  std::vector<IpAddress> servers;
+  std::string line;
+  char chunk[4096];
+  for (;;) {
+    const std::size_t read = std::fread(chunk, 1, sizeof chunk, file.get());
+    if (std::ferror(file.get())) return Error(system_error_text(errno));
+    std::string_view rest(chunk, read);
+    for (std::size_t end = rest.find('\n'); end != std::string_view::npos; end = rest.find('\n')) {
+      line.append(rest.substr(0, end));
+      rest.remove_prefix(end + 1);
+      if (auto server = read_nameserver_line(line)) servers.push_back(*server);
+      if (servers.size() == kMaxResolvConfServers) return servers;
+      line.clear();
+    }
+    line.append(rest);
+    if (read < sizeof chunk) break;
+  }
+  if (auto server = read_nameserver_line(line)) servers.push_back(*server);
+  return servers;
 }
 
 void append_servers(std::vector<SystemResolver>& out, const std::string& source,
@@ -50,15 +66,19 @@ void append_servers(std::vector<SystemResolver>& out, const std::string& source,
 
 Result<std::vector<SystemResolver>> resolvers_from_files(const std::string& configuration,
                                                          const std::string& stub_upstream) {
-  Result<std::string> text = read_start_of_file(configuration);
-  if (!text) return std::move(text).error().context("无法读取" + configuration);
-  const std::vector<IpAddress> servers = parse_resolv_conf(text.value());
+  Result<std::vector<IpAddress>> servers = read_name_servers(configuration);
+  if (!servers) return std::move(servers).error().context("无法读取" + configuration);
   std::vector<SystemResolver> out;
-  append_servers(out, configuration, servers);
-  if (names_only_local_stub(servers)) {
+  if (servers.value().empty()) {
+    // The C library's resolver then asks the computer itself.
+    out.push_back({configuration + "未列出nameserver，C库默认询问本机", kResolvConfDefaultServer});
+    return out;
+  }
+  append_servers(out, configuration, servers.value());
+  if (names_only_local_stub(servers.value())) {
     // Without the stub's own file there is nothing more to learn.
-    if (Result<std::string> upstream = read_start_of_file(stub_upstream)) {
-      append_servers(out, stub_upstream, parse_resolv_conf(upstream.value()));
+    if (Result<std::vector<IpAddress>> upstream = read_name_servers(stub_upstream)) {
+      append_servers(out, stub_upstream, upstream.value());
     }
   }
   return out;

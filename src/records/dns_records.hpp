@@ -7,9 +7,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "common/duration.hpp"
+#include "common/error.hpp"
 #include "common/ip_address.hpp"
 #include "records/dns_trace.hpp"
 
@@ -53,6 +55,16 @@ struct DnsResolution {
   /// nullopt where they are the built-in tables. Its time is its own,
   /// counted in neither `elapsed` nor the run's total time.
   std::optional<DnsTrace> trace;
+};
+
+/// Attached to the DNS stage's failure where the server lists came from the
+/// network (--dns-trace): what the stage had learned before the system's
+/// resolver failed, so that the failure can still show the walk, which is
+/// then the diagnosis. `learned` holds the host, the four lists and the
+/// walk; it has no address and no stage time.
+struct UnresolvedDns final : ErrorDetail {
+  explicit UnresolvedDns(DnsResolution so_far) : learned(std::move(so_far)) {}
+  DnsResolution learned;
 };
 
 }  // namespace tarlix

@@ -54,10 +54,18 @@ struct DnsTraceHop {
 
 /// One of the domain's name servers, with the addresses the walk learned
 /// for it (from glue or a lookup of its own); none where it had no need to
-/// look the name up.
+/// look the name up, or where its lookup found none (`lookup_failure` says
+/// why).
 struct DelegatedServer {
   std::string name;
   std::vector<IpAddress> addresses;
+  /// Why the lookup of the server's own name gave no address: "域名不存在
+  /// (NXDOMAIN)", "无A或AAAA记录" or the reason that lookup stopped;
+  /// nullopt where it gave one or was not needed.
+  std::optional<std::string> lookup_failure = std::nullopt;
+  /// The lookup found that the server's name does not exist: whoever
+  /// registers that name can answer for the zone.
+  bool name_missing = false;
 };
 
 /// How a walk ended.

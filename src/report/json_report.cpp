@@ -207,6 +207,7 @@ void write_trace(JsonWriter& json, const std::optional<DnsTrace>& trace) {
     json.begin_object();
     json.key("name").string(server.name);
     write_addresses(json, "addresses", server.addresses);
+    write_optional_string(json, "lookup_failure", server.lookup_failure);
     json.end_object();
   }
   json.end_array();
@@ -223,6 +224,15 @@ void write_trace(JsonWriter& json, const std::optional<DnsTrace>& trace) {
   json.end_object();
 }
 
+// The four server lists and the walk.
+void write_dns_servers(JsonWriter& json, const DnsResolution& dns) {
+  write_servers(json, "local_servers", dns.local_servers);
+  write_servers(json, "recursive_servers", dns.recursive_servers);
+  write_servers(json, "authoritative_servers", dns.authoritative_servers);
+  write_servers(json, "query_path", dns.query_path);
+  write_trace(json, dns.trace);
+}
+
 void write_dns(JsonWriter& json, const DnsResolution& dns) {
   json.key("dns").begin_object();
   json.key("host").string(dns.domain);
@@ -230,11 +240,7 @@ void write_dns(JsonWriter& json, const DnsResolution& dns) {
   write_addresses(json, "addresses", dns.ip_addresses);
   json.key("ipv4_count").number(std::uint64_t{dns.ipv4_count});
   json.key("ipv6_count").number(std::uint64_t{dns.ipv6_count});
-  write_servers(json, "local_servers", dns.local_servers);
-  write_servers(json, "recursive_servers", dns.recursive_servers);
-  write_servers(json, "authoritative_servers", dns.authoritative_servers);
-  write_servers(json, "query_path", dns.query_path);
-  write_trace(json, dns.trace);
+  write_dns_servers(json, dns);
   json.end_object();
 }
 
@@ -455,6 +461,12 @@ std::string json_failure(std::optional<std::string_view> url, std::string_view s
     json.null();
   }
   json.end_object();
+  if (const auto* unresolved = error.find_detail<UnresolvedDns>()) {
+    json.key("dns").begin_object();
+    json.key("host").string(unresolved->learned.domain);
+    write_dns_servers(json, unresolved->learned);
+    json.end_object();
+  }
   json.end_object();
   return std::move(json).finish();
 }

@@ -29,7 +29,10 @@ std::string json_report(const WebsiteReport& report);
 /// `causes` its causes, each with URL passwords masked; `certificate` is
 /// the certificate the server presented when the error carries a
 /// RejectedCertificate that holds it (records/certificate_info.hpp), its
-/// days_remaining counted from the wall clock's time, else null.
+/// days_remaining counted from the wall clock's time, else null. Where the
+/// error carries an UnresolvedDns (records/dns_records.hpp), the document
+/// ends with "dns": the host, the four server lists and the walk (source,
+/// trace, trace_ms, trace_result), as far as they were learned.
 std::string json_failure(std::optional<std::string_view> url, std::string_view stage,
                          const Error& error);
 

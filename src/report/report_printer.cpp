@@ -74,11 +74,15 @@ void write_dns_servers(const DnsResolution& dns, const RowWriter& write_row) {
   } else {
     write_servers(dns.local_servers, write_row);
   }
+  // The built-in tables are never empty; the lists of --dns-trace can be.
   write_row("\n  🔄 递归DNS服务器:\n");
+  if (dns.recursive_servers.empty()) write_row("    未检测到递归DNS服务器\n");
   write_servers(dns.recursive_servers, write_row);
   write_row("\n  🏛️  权威DNS服务器:\n");
+  if (dns.authoritative_servers.empty()) write_row("    未检测到权威DNS服务器\n");
   write_servers(dns.authoritative_servers, write_row);
   write_row("\n  🛣️  DNS查询路径:\n");
+  if (dns.query_path.empty()) write_row("    未发出DNS查询\n");
   std::size_t position = 0;
   for (const DnsServerInfo& hop : dns.query_path) {
     emit(write_row, "    [{:02}] {} → {} ({})\n", ++position, display_text(hop.server_type),

@@ -85,6 +85,8 @@ TEST_F(ObservedAuthoritativeServers, AreTheDelegatedServersAtEachAddressTheWalkL
       {"ns1.example.com", {IpAddress::v4({192, 0, 2, 53}), kUpstreamV6}},
       {"ns.example.net", {}},
       {"ns2.example.com", {IpAddress::v4({192, 0, 2, 54})}},
+      {"ns.nosuch.net", {}, "域名不存在 (NXDOMAIN)", true},
+      {"ns.slow.net", {}, "slow.net的所有服务器均无应答", false},
   };
   std::vector<DnsServerInfo> servers;
   const std::vector<LogLine> log =
@@ -101,6 +103,12 @@ TEST_F(ObservedAuthoritativeServers, AreTheDelegatedServersAtEachAddressTheWalkL
                      {"INFO", "tarlix", "   📌 权威DNS服务器 (example.com): 2001:db8::53:53 (ns1.example.com)"},
                      {"INFO", "tarlix", "   📌 权威DNS服务器 (example.com): 地址未查询 (ns.example.net)"},
                      {"INFO", "tarlix", "   📌 权威DNS服务器 (example.com): 192.0.2.54:53 (ns2.example.com)"},
+                     {"WARN", "tarlix",
+                      "⚠️  example.com的名称服务器ns.nosuch.net不存在：任何人注册该域名即可接管example.com的解析"},
+                     {"INFO", "tarlix",
+                      "   📌 权威DNS服务器 (example.com): 地址查询失败：域名不存在 (NXDOMAIN) (ns.nosuch.net)"},
+                     {"INFO", "tarlix",
+                      "   📌 权威DNS服务器 (example.com): 地址查询失败：slow.net的所有服务器均无应答 (ns.slow.net)"},
                  }));
 }
 

@@ -141,6 +141,8 @@ TEST_F(ResolveDns, AResolverErrorFailsTheStageWithTheHostAndTheResolversCause) {
   EXPECT_EQ(result.error().message(), "DNS解析失败！域名：nosuch.example.com");
   ASSERT_NE(result.error().cause(), nullptr);
   EXPECT_EQ(result.error().cause()->message(), "Name or service not known");
+  // The built-in tables are no diagnosis worth keeping.
+  EXPECT_EQ(result.error().find_detail<UnresolvedDns>(), nullptr);
 
   // The start and inventory lines stay; nothing after the lookup is written.
   auto messages = messages_of(log_);
@@ -268,6 +270,48 @@ TEST_F(ResolveDns, WithObservedServersListsWhatTheNetworkShowedAndKeepsTheWalk) 
   ASSERT_TRUE(dns.trace.has_value());
   EXPECT_EQ(dns.trace->hops.size(), 3u);
   EXPECT_EQ(dns.trace->elapsed, Duration::from_nanos(5'000'000));
+}
+
+TEST_F(ResolveDns, WithObservedServersAFailureKeepsTheListsAndTheWalk) {
+  ObservedServers observed;
+  observed.system_resolvers = {
+      {"/etc/resolv.conf", IpAddress::v4({192, 0, 2, 53}), 53, DnsServerType::LocalResolver}};
+  DnsTraceHop hop;
+  hop.zone = ".";
+  hop.server = "a.root-servers.net";
+  hop.address = IpAddress::v4({198, 41, 0, 4});
+  observed.trace.hops.push_back(hop);
+  observed.trace.outcome = DnsTraceOutcome::NxDomain;
+  observed.trace.zone = "example.com";
+  observed.trace.name_servers = {{"ns1.example.com", {kV4a}}};
+
+  FakeResolver resolver(Error("Name or service not known"));
+  std::optional<Result<DnsResolution>> result;
+  log_ = capture_log([&] {
+    result.emplace(resolve_dns("nosuch.example.com", "nosuch.example.com", resolver.function(),
+                               observed));
+  });
+  ASSERT_FALSE(result->ok());
+  EXPECT_EQ(result->error().message(), "DNS解析失败！域名：nosuch.example.com");
+  const auto* unresolved = result->error().find_detail<UnresolvedDns>();
+  ASSERT_NE(unresolved, nullptr);
+  const DnsResolution& learned = unresolved->learned;
+  EXPECT_EQ(learned.domain, "nosuch.example.com");
+  EXPECT_TRUE(learned.ip_addresses.empty());
+  EXPECT_EQ(shown(learned.local_servers),
+            (std::vector<testing_support::ShownServer>{
+                {"/etc/resolv.conf", "192.0.2.53:53", DnsServerType::LocalResolver}}));
+  EXPECT_EQ(shown(learned.recursive_servers),
+            (std::vector<testing_support::ShownServer>{
+                {"/etc/resolv.conf", "192.0.2.53:53", DnsServerType::Recursive}}));
+  EXPECT_EQ(shown(learned.authoritative_servers),
+            (std::vector<testing_support::ShownServer>{
+                {"ns1.example.com", "93.184.216.34:53", DnsServerType::Authoritative}}));
+  EXPECT_EQ(shown(learned.query_path),
+            (std::vector<testing_support::ShownServer>{
+                {"a.root-servers.net", "198.41.0.4:53", DnsServerType::Root}}));
+  ASSERT_TRUE(learned.trace.has_value());
+  EXPECT_EQ(learned.trace->outcome, DnsTraceOutcome::NxDomain);
 }
 
 TEST_F(ResolveDns, LooksUpLocalhostThroughTheSystemResolver) {

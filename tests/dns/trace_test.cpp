@@ -3,13 +3,16 @@
 #include <chrono>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
+#include <utility>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "fake_dns.hpp"
+#include "platform/dns_exchange.hpp"
 #include "root_hints.hpp"
 
 namespace tarlix::dns {
@@ -201,6 +204,51 @@ TEST_F(Walk, StopsAtACnameLoopAndAtTheNinthAlias) {
   EXPECT_EQ(too_long.aliases.back(), "c8.example.com");
 }
 
+TEST_F(Walk, StopsAtACnameLoopOrAnOverlongChainInsideOneAnswer) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<std::string, std::string>> links;  // in the one answer
+    const char* reason;
+  };
+  std::vector<std::pair<std::string, std::string>> long_chain;
+  for (int i = 0; i < 10; ++i) {
+    long_chain.emplace_back(i == 0 ? "www.example.com" : "c" + std::to_string(i) + ".example.com",
+                            "c" + std::to_string(i + 1) + ".example.com");
+  }
+  const Case cases[] = {
+      {"back to the name asked",
+       {{"www.example.com", "l1.example.com"},
+        {"l1.example.com", "l2.example.com"},
+        {"l2.example.com", "www.example.com"}},
+       "CNAME循环"},
+      {"a loop further down",
+       {{"www.example.com", "l1.example.com"},
+        {"l1.example.com", "l2.example.com"},
+        {"l2.example.com", "l1.example.com"}},
+       "CNAME循环"},
+      {"ten links", long_chain, "CNAME链超过8层"},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.what);
+    network_ = FakeNetwork();
+    SetUp();
+    Message answer = response(true);
+    for (const auto& [owner, target] : test.links) {
+      answer.answers.push_back(record(owner, dnswire::kTypeCname, dns_name(target)));
+    }
+    network_.serve(format_ip(kExampleCom1), always(answer));
+    const DnsTrace trace = network_.trace("www.example.com");
+
+    EXPECT_EQ(trace.outcome, DnsTraceOutcome::Stopped);
+    ASSERT_TRUE(trace.stop.has_value());
+    EXPECT_EQ(trace.stop->reason, test.reason);
+    EXPECT_EQ(trace.stop->zone, "example.com");
+    // One server's answer says it all: its sibling is not asked.
+    ASSERT_EQ(trace.hops.size(), 3u);
+    EXPECT_EQ(trace.hops[2].failure, test.reason);
+  }
+}
+
 TEST_F(Walk, EndsWithWhatTheAuthoritySaysOfAAndAaaa) {
   struct Case {
     const char* what;
@@ -307,6 +355,121 @@ TEST_F(Walk, AsksTheNextServerOfTheZoneAfterAFailure) {
     // The AAAA question goes to the server that answered.
     EXPECT_EQ(network_.asked().back(), asked(kExampleCom2, "www.example.com", "AAAA"));
   }
+}
+
+TEST_F(Walk, CountsAnAnswerThatCannotBeReadAsAnAnswerNotAsSilence) {
+  const auto garbled = [](Error error) {
+    return std::move(error).with_detail(std::make_shared<platform::GarbledAnswer>());
+  };
+  struct Case {
+    const char* what;
+    Error first;
+    std::optional<Error> second;  // nullopt: unreachable
+    std::string failure;
+  };
+  const Case cases[] = {
+      {"a compression loop, twice",
+       garbled(Error("应答格式错误", Error("压缩指针循环"))),
+       garbled(Error("应答格式错误", Error("压缩指针循环"))), "应答格式错误：压缩指针循环"},
+      {"another query's answer over TCP", garbled(Error("应答与查询不符")), std::nullopt,
+       "应答与查询不符"},
+      {"a TCP answer cut short", garbled(Error("TCP应答不完整")), std::nullopt, "TCP应答不完整"},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.what);
+    network_ = FakeNetwork();
+    SetUp();
+    network_.serve(format_ip(kExampleCom1), [&](const DnsQuery&) -> Result<Message> {
+      return test.first;
+    });
+    if (test.second) {
+      network_.serve(format_ip(kExampleCom2), [&](const DnsQuery&) -> Result<Message> {
+        return *test.second;
+      });
+    }
+    const DnsTrace trace = network_.trace("www.example.com");
+    ASSERT_TRUE(trace.stop.has_value());
+    EXPECT_EQ(trace.stop->reason, "example.com的所有服务器均无可用应答");
+    ASSERT_EQ(trace.hops.size(), 4u);
+    EXPECT_EQ(trace.hops[2].failure, test.failure);
+    EXPECT_FALSE(trace.hops[2].rcode.has_value());
+  }
+}
+
+TEST_F(Walk, AsksAnAddressThatTimedOutAfterTheOthersForTheRestOfTheWalk) {
+  // A provider serves one.com, two.com and three.com from ns1 (silent at
+  // first) and ns2 (which refuses three.com); www.one.com is an alias of
+  // www.two.com, that of www.three.com.
+  const IpAddress ns1 = IpAddress::v4({198, 51, 100, 21});
+  const IpAddress ns2 = IpAddress::v4({198, 51, 100, 22});
+  network_.serve(format_ip(kComServer), [&](const DnsQuery& query) -> Result<Message> {
+    const std::string zone = query.question.name.text().substr(4);  // after "www."
+    return referral(zone, {"ns1.provider.com", "ns2.provider.com"},
+                    {{"ns1.provider.com", ns1}, {"ns2.provider.com", ns2}});
+  });
+  const auto three = [](const DnsQuery& query) -> Result<Message> {
+    if (query.question.type == dnswire::kTypeAaaa) return negative("three.com");
+    return addresses(query.question.name.text(), {kWww});
+  };
+  bool woken = false;
+  network_.serve(format_ip(ns1), [&](const DnsQuery& query) -> Result<Message> {
+    if (std::exchange(woken, true)) return three(query);
+    return silent(network_)(query);
+  });
+  network_.serve(format_ip(ns2), [](const DnsQuery& query) -> Result<Message> {
+    const std::string name = query.question.name.text();
+    if (name == "www.one.com") return alias(name, "www.two.com");
+    if (name == "www.two.com") return alias(name, "www.three.com");
+    return response(false, dnswire::kRcodeRefused);
+  });
+  const DnsTrace trace = network_.trace("www.one.com");
+
+  EXPECT_EQ(trace.outcome, DnsTraceOutcome::Addresses);
+  EXPECT_EQ(trace.addresses, std::vector<IpAddress>{kWww});
+  std::vector<std::string> asked_provider;
+  for (const Asked& query : network_.asked()) {
+    if (query.server == format_ip(ns1) || query.server == format_ip(ns2)) {
+      asked_provider.push_back(query.server + " " + query.name + " " + query.type);
+    }
+  }
+  EXPECT_EQ(asked_provider, (std::vector<std::string>{
+                                "198.51.100.21 www.one.com A",
+                                "198.51.100.22 www.one.com A",
+                                "198.51.100.22 www.two.com A",
+                                "198.51.100.22 www.three.com A",
+                                // Asked last, and again once it answered.
+                                "198.51.100.21 www.three.com A",
+                                "198.51.100.21 www.three.com AAAA",
+                            }));
+  // One wait of two seconds in all, and eleven round trips.
+  EXPECT_EQ(trace.elapsed, Duration::from_nanos(2'000'000'000 + 11 * 10'000'000));
+}
+
+TEST_F(Walk, SaysWhyTheLookupOfADomainsServerGaveNoAddress) {
+  // example.com names ns.nosuch.net, which does not exist, then
+  // ns.example.net; neither comes with glue.
+  network_.serve(format_ip(kComServer),
+                 always(referral("example.com", {"ns.nosuch.net", "ns.example.net"})));
+  network_.serve(format_ip(kNetServer), [](const DnsQuery& query) -> Result<Message> {
+    if (query.question.name.text() == "ns.nosuch.net") {
+      return negative("net", dnswire::kRcodeNxDomain);
+    }
+    return referral("example.net", {"ns.example.net"}, {{"ns.example.net", kExampleNet}});
+  });
+  network_.serve(format_ip(kExampleNet),
+                 by_name({{"ns.example.net", addresses("ns.example.net", {kExampleNet})},
+                          {"www.example.com", addresses("www.example.com", {kWww})}}));
+  const DnsTrace trace = network_.trace("www.example.com");
+
+  EXPECT_EQ(trace.outcome, DnsTraceOutcome::Addresses);
+  ASSERT_EQ(trace.name_servers.size(), 2u);
+  EXPECT_EQ(trace.name_servers[0].name, "ns.nosuch.net");
+  EXPECT_TRUE(trace.name_servers[0].addresses.empty());
+  EXPECT_EQ(trace.name_servers[0].lookup_failure, "域名不存在 (NXDOMAIN)");
+  EXPECT_TRUE(trace.name_servers[0].name_missing);
+  EXPECT_EQ(trace.name_servers[1].addresses, std::vector<IpAddress>{kExampleNet});
+  EXPECT_FALSE(trace.name_servers[1].lookup_failure.has_value());
+  EXPECT_FALSE(trace.name_servers[1].name_missing);
 }
 
 TEST_F(Walk, StopsAtALameDelegation) {
@@ -438,6 +601,13 @@ TEST(WalkOfANonName, SendsNothing) {
       {"2001:db8::1", "IP地址无需查询委派"},
       {"a..example.com", "不是域名：a..example.com"},
       {"", "不是域名："},
+      {"localhost", "特殊用途域名localhost：指本机，由系统自己解析，不经DNS查询"},
+      {"LocalHost.", "特殊用途域名localhost：指本机，由系统自己解析，不经DNS查询"},
+      {"app.localhost", "特殊用途域名localhost：指本机，由系统自己解析，不经DNS查询"},
+      {"www.example.invalid", "特殊用途域名invalid：保留为无效域名，在DNS中不存在"},
+      {"printer.local", "特殊用途域名local：由本地网络的组播DNS（mDNS）解析，不经DNS查询"},
+      {"duckduckgogg42xjoc72x3sjasowoarfbgcmvfimaftt6twagswzczad.onion",
+       "特殊用途域名onion：属于Tor网络，由Tor解析，不经DNS查询"},
   };
   for (const Case& test : cases) {
     FakeNetwork network;
@@ -446,6 +616,12 @@ TEST(WalkOfANonName, SendsNothing) {
     EXPECT_EQ(trace.outcome, DnsTraceOutcome::Stopped);
     ASSERT_TRUE(trace.stop.has_value());
     EXPECT_EQ(trace.stop->reason, test.reason);
+  }
+  // A name that only contains such a label is an ordinary one.
+  for (const char* name : {"localhost.example.com", "local.com", "onion.example"}) {
+    FakeNetwork network;
+    network.trace(name);
+    EXPECT_FALSE(network.asked().empty()) << name;
   }
 }
 

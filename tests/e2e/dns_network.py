@@ -21,6 +21,8 @@ Pieces:
   zones({origin: answer})    a server of several zones
   resolver(names)            the answers of the system's resolver, from a table
   silent, truncating_udp, forging  answers that misbehave
+  compression_loop, long_label, wrong_id, oversized_tcp_length, cname_loop
+                             answers that come at once but cannot be used
 """
 
 import os
@@ -304,6 +306,67 @@ def forging(answer, forgeries, pause=0.05):
 FORGED_ADDRESS = "203.0.113.66"
 
 
+class RawTcp:
+    """Bytes to send over TCP as they are (no length in front), after which
+    the server closes the connection."""
+
+    def __init__(self, data):
+        self.data = data
+
+
+def _question_bytes(request):
+    """The question of `request` in wire form, its name uncompressed."""
+    name = b"".join(bytes([len(label)]) + label for label in request.q.qname.label) + b"\0"
+    return name + struct.pack("!HH", request.q.qtype, request.q.qclass)
+
+
+def compression_loop(request, transport):
+    """An answer with the query's ID and question whose one record's owner
+    is a compression pointer to itself."""
+    header = struct.pack("!HHHHHH", request.header.id, 0x8400, 1, 1, 0, 0)
+    question = _question_bytes(request)
+    offset = len(header) + len(question)
+    record = struct.pack("!H", 0xC000 | offset) + struct.pack("!HHIH", 1, 1, TTL, 4) + bytes(4)
+    return header + question + record
+
+
+def long_label(request, transport):
+    """An answer with the query's ID whose question name holds a label of 64
+    bytes, one more than a label may have."""
+    header = struct.pack("!HHHHHH", request.header.id, 0x8400, 1, 0, 0, 0)
+    return header + bytes([64]) + b"a" * 64 + b"\0" + struct.pack("!HH", 1, 1)
+
+
+def wrong_id(answer):
+    """Answers as `answer` does, with an ID one more than the query's."""
+    def wrong(request, transport):
+        reply = answer(request, transport)
+        reply.header.id = (request.header.id + 1) % 65536
+        return reply
+    return wrong
+
+
+def oversized_tcp_length(answer):
+    """Over TCP, announces 65,535 bytes, sends `answer`'s reply (far fewer)
+    and closes the connection."""
+    def oversized(request, transport):
+        return RawTcp(b"\xff\xff" + answer(request, transport).pack())
+    return oversized
+
+
+def cname_loop(names):
+    """Authoritative answers whose CNAME records run through `names` and back
+    to the first, all in the one answer."""
+    def loop(request, transport):
+        reply = request.reply()
+        reply.header.aa = 1
+        reply.header.ra = 0
+        for name, target in zip(names, names[1:] + names[:1]):
+            reply.add_answer(RR(name, QTYPE.CNAME, rdata=CNAME(target), ttl=TTL))
+        return reply
+    return loop
+
+
 # ---------------------------------------------------------------------------
 # Servers
 
@@ -386,6 +449,9 @@ class _DnsServer:
                     for item in self._handle(data, "tcp"):
                         if isinstance(item, (int, float)):
                             time.sleep(item)
+                        elif isinstance(item, RawTcp):
+                            connection.sendall(item.data)
+                            return
                         elif not isinstance(item, tuple):
                             payload = record_bytes(item)
                             connection.sendall(struct.pack("!H", len(payload)) + payload)
@@ -470,6 +536,17 @@ class Network:
         subprocess.run(["mount", "--bind", path, "/etc/resolv.conf"], check=True,
                        capture_output=True)
         self._mounts.append("/etc/resolv.conf")
+
+    def mount_resolv_conf(self, data):
+        """Bind-mounts a resolv.conf holding `data` (bytes) over /etc/resolv.conf
+        until the function returned is called."""
+        fd, path = tempfile.mkstemp(dir=self._directory, suffix=".conf")
+        with os.fdopen(fd, "wb") as conf:
+            conf.write(data)
+        subprocess.run(["mount", "--bind", path, "/etc/resolv.conf"], check=True,
+                       capture_output=True)
+        return lambda: subprocess.run(["umount", "/etc/resolv.conf"], check=True,
+                                      capture_output=True)
 
     def close(self):
         for server in self._servers:

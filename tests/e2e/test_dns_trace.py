@@ -11,11 +11,14 @@ the option asks no DNS server but the system's resolver.
 """
 
 import re
+import subprocess
 import unittest
 
 import dns_network
 import harness
-from dns_network import GTLD_A, ROOT_A, forging, resolver, silent, truncating_udp, zone, zones
+from dns_network import (GTLD_A, ROOT_A, cname_loop, compression_loop, forging, long_label,
+                         oversized_tcp_length, resolver, silent, truncating_udp, wrong_id, zone,
+                         zones)
 from harness import respond
 
 PAGE = "<html><head></head><body>页面</body></html>".encode()
@@ -31,7 +34,13 @@ RESOLVER_SOURCE = "lo" if harness.windows() else "/etc/resolv.conf"
 
 # The names the system's resolver knows; all are the website.
 SITE_NAMES = ["www.glue.com", "www.noglue.com", "www.alias.com", "www.big.com", "www.sibling.com",
-              "www.lame.com", "www.loop.com", "www.spoof.com"]
+              "www.lame.com", "www.loop.com", "www.spoof.com", "www.garbled.com",
+              "www.garbledtcp.com", "www.cnameloop.com", "www.halfbroken.com", "www.p1.com"]
+# Resolvers that only the tests of resolv.conf name, each at the address
+# that a way of writing it stands for.
+ODD_RESOLVERS = ["127.0.0.1", "192.0.2.1", "8.0.0.1", "192.0.2.54"]
+# A provider whose first server is silent, serving three zones.
+PROVIDER = [("ns1.provider.com", ["192.0.2.90"]), ("ns2.provider.com", ["192.0.2.91"])]
 
 
 def build_network():
@@ -47,6 +56,13 @@ def build_network():
         "lame.com": [("ns1.lame.com", ["192.0.2.60"])],
         "loop.com": [("ns.loop.net", [])],
         "spoof.com": [("ns1.spoof.com", ["192.0.2.70"])],
+        "garbled.com": [("ns1.garbled.com", ["192.0.2.80"]), ("ns2.garbled.com", ["192.0.2.81"])],
+        "garbledtcp.com": [("ns1.garbledtcp.com", ["192.0.2.82"]),
+                           ("ns2.garbledtcp.com", ["192.0.2.83"])],
+        "cnameloop.com": [("ns1.cnameloop.com", ["192.0.2.84"])],
+        # The first server's name lies in a domain nobody registered.
+        "halfbroken.com": [("ns.nosuchdomain.com", []), ("ns.dnshost.net", [])],
+        "p1.com": PROVIDER, "p2.com": PROVIDER, "p3.com": PROVIDER,
     })
     net = zone("net", delegations={
         "dnshost.net": [("ns1.dnshost.net", ["192.0.2.20"])],
@@ -58,7 +74,9 @@ def build_network():
     site = [("A", SITE)]
     network.serve(["192.0.2.10", "2001:db8::10"], zone("glue.com", {"www.glue.com": site}))
     network.serve(["192.0.2.20"], zone("dnshost.net", {"ns.dnshost.net": [("A", "192.0.2.21")]}))
-    network.serve(["192.0.2.21"], zone("noglue.com", {"www.noglue.com": site}))
+    network.serve(["192.0.2.21"], zones({
+        "noglue.com": zone("noglue.com", {"www.noglue.com": site}),
+        "halfbroken.com": zone("halfbroken.com", {"www.halfbroken.com": site})}))
     network.serve(["192.0.2.30"], zone("alias.com", {"www.alias.com": [("CNAME", "web.target.net")]}))
     network.serve(["192.0.2.31"], zone("target.net", {"web.target.net": site}))
     network.serve(["192.0.2.40"], truncating_udp(zone("big.com", {"www.big.com": site})))
@@ -69,7 +87,21 @@ def build_network():
     network.serve(["192.0.2.70"], forging(zone("spoof.com", {"www.spoof.com": site}), [
         ("wrong-id", None), ("other-address", SPOOFING_NEIGHBOUR), ("other-port", "192.0.2.70")]))
 
+    network.serve(["192.0.2.80"], compression_loop)
+    network.serve(["192.0.2.81"], long_label)
+    garbled_tcp = zone("garbledtcp.com", {"www.garbledtcp.com": site})
+    network.serve(["192.0.2.82"], truncating_udp(wrong_id(garbled_tcp)))
+    network.serve(["192.0.2.83"], truncating_udp(oversized_tcp_length(garbled_tcp)))
+    network.serve(["192.0.2.84"], cname_loop(["www.cnameloop.com", "l1.cnameloop.com",
+                                              "l2.cnameloop.com"]))
+    network.serve(["192.0.2.90"], silent)
+    network.serve(["192.0.2.91"], zones({
+        "p1.com": zone("p1.com", {"www.p1.com": [("CNAME", "www.p2.com")]}),
+        "p2.com": zone("p2.com", {"www.p2.com": [("CNAME", "www.p3.com")]}),
+        "p3.com": zone("p3.com", {"www.p3.com": site})}))
+
     network.serve([RESOLVER], shifting(resolver({name: [SITE] for name in SITE_NAMES})))
+    network.serve(ODD_RESOLVERS, resolver({"www.glue.com": [SITE]}))
     network.use_resolv_conf([RESOLVER])
     return network
 
@@ -211,7 +243,8 @@ class DnsTraceTest(harness.TarlixTestCase):
                          [None, None, {"addresses": [SITE], "cname": None}, None])
         self.assertEqual(dns["trace_result"], {
             "outcome": "addresses", "addresses": [SITE], "aliases": [], "zone": "glue.com",
-            "name_servers": [{"name": "ns1.glue.com", "addresses": ["192.0.2.10", "2001:db8::10"]}],
+            "name_servers": [{"name": "ns1.glue.com", "addresses": ["192.0.2.10", "2001:db8::10"],
+                              "lookup_failure": None}],
             "stop": None})
         self.assertEqual(dns["authoritative_servers"], [
             {"address": "192.0.2.10", "port": 53, "name": "ns1.glue.com", "role": "权威DNS服务器"},
@@ -284,7 +317,7 @@ class DnsTraceTest(harness.TarlixTestCase):
             ("noglue.com", "192.0.2.21", "www.noglue.com", "AAAA"),
         ])
         self.assertEqual(doc["dns"]["trace_result"]["name_servers"],
-                         [{"name": "ns.dnshost.net", "addresses": ["192.0.2.21"]}])
+                         [{"name": "ns.dnshost.net", "addresses": ["192.0.2.21"], "lookup_failure": None}])
         self.assertIn("    [01] 192.0.2.21:53 (ns.dnshost.net) - 权威DNS服务器\n", run.stdout)
         self.assertIn("    [05] 权威DNS服务器 → 192.0.2.20:53 (ns1.dnshost.net)\n", run.stdout)
 
@@ -317,6 +350,21 @@ class DnsTraceTest(harness.TarlixTestCase):
         self.assertEqual(lines[3], "   📌 权威DNS服务器 (glue.com): 192.0.2.10:53 (ns1.glue.com) "
                                    "查询nosuch.glue.com A → NXDOMAIN，udp")
         self.assertRegex(lines[-1], r"^✅ DNS委派追踪完成 - 耗时: \S+，共3次查询：域名不存在 \(NXDOMAIN\)$")
+        # The failure document keeps the walk, which is the diagnosis.
+        dns = doc["dns"]
+        self.assertEqual((dns["host"], dns["source"]), ("nosuch.glue.com", "trace"))
+        self.assertEqual([(h["zone"], h["rcode"]) for h in dns["trace"]],
+                         [(".", "NOERROR"), ("com", "NOERROR"), ("glue.com", "NXDOMAIN")])
+        self.assertEqual((dns["trace_result"]["outcome"], dns["trace_result"]["zone"]),
+                         ("nxdomain", "glue.com"))
+        self.assertGreater(dns["trace_ms"], 0)
+        self.assertEqual([s["address"] for s in dns["local_servers"]], [RESOLVER])
+        self.assertEqual([s["address"] for s in dns["authoritative_servers"]],
+                         ["192.0.2.10", "2001:db8::10"])
+        self.assertEqual(len(dns["query_path"]), 3)
+        # Without the option the document is as it always was.
+        plain = self.run_tarlix(None, args=["--json", self.url("nosuch.glue.com")])
+        self.assertNotIn("dns", self.json_document(plain))
 
     def test_a_truncated_answer_is_asked_again_over_tcp(self):
         run, json_run, doc = self.trace("www.big.com")
@@ -390,10 +438,126 @@ class DnsTraceTest(harness.TarlixTestCase):
         self.assertTrue(all(h["failure"] and h["rcode"] is None for h in hops), hops)
         self.assertEqual(doc["dns"]["trace_result"]["stop"],
                          {"zone": ".", "name": "www.glue.com", "reason": "无法连接任何根服务器"})
-        self.assertIn("  🏛️  权威DNS服务器:\n\n  🛣️  DNS查询路径:\n", run.stdout)
+        self.assertIn("  🏛️  权威DNS服务器:\n    未检测到权威DNS服务器\n\n  🛣️  DNS查询路径:\n", run.stdout)
         self.assertRegex(run.line("⚠️  DNS委派追踪中止").message,
                          r"^⚠️  DNS委派追踪中止：无法连接任何根服务器（在根区查询www\.glue\.com时）"
                          r" - 耗时: \S+，共26次查询$")
+
+    def test_answers_that_cannot_be_read_are_bad_answers_not_silence(self):
+        cases = {
+            "www.garbled.com": ("garbled.com的所有服务器均无可用应答", [
+                ("192.0.2.80", "udp", "应答格式错误：compression pointer that does not point backwards"),
+                ("192.0.2.81", "udp", "应答格式错误：unknown label type in a name")]),
+            "www.garbledtcp.com": ("garbledtcp.com的所有服务器均无可用应答", [
+                ("192.0.2.82", "tcp", "应答与查询不符"),
+                ("192.0.2.83", "tcp", "TCP应答不完整")]),
+            # www → l1 → l2 → www, all in one answer.
+            "www.cnameloop.com": ("CNAME循环", [("192.0.2.84", "udp", "CNAME循环")]),
+        }
+        runs = harness.at_the_same_time(cases, self.trace)
+        for host, (reason, failed) in cases.items():
+            with self.subTest(host):
+                run, json_run, doc = runs[host]
+                self.assertReportedFromTheTrace(run, json_run, doc)
+                dns = doc["dns"]
+                self.assertEqual([(h["address"], h["transport"], h["failure"]) for h in dns["trace"][2:]],
+                                 failed)
+                self.assertEqual(dns["trace_result"]["stop"]["reason"], reason)
+                # They answered at once: nothing was waited for.
+                self.assertLess(dns["trace_ms"], 1500)
+                self.assertTrue(run.line("⚠️  DNS委派追踪中止：").message.startswith(
+                    f"⚠️  DNS委派追踪中止：{reason}（在{host[4:]}查询{host}时）"))
+
+    def test_a_name_server_whose_name_does_not_exist_is_named_and_warned_of(self):
+        run, json_run, doc = self.trace("www.halfbroken.com")
+        self.assertReportedFromTheTrace(run, json_run, doc)
+        self.assertEqual(doc["dns"]["trace_result"]["name_servers"], [
+            {"name": "ns.nosuchdomain.com", "addresses": [], "lookup_failure": "域名不存在 (NXDOMAIN)"},
+            {"name": "ns.dnshost.net", "addresses": ["192.0.2.21"], "lookup_failure": None}])
+        self.assertIn(("com", "ns.nosuchdomain.com", "NXDOMAIN"),
+                      [(h["zone"], h["name"], h["rcode"]) for h in doc["dns"]["trace"]])
+        warning = run.line("⚠️  halfbroken.com的名称服务器")
+        self.assertEqual(warning.level, "WARN")
+        self.assertEqual(warning.message, "⚠️  halfbroken.com的名称服务器ns.nosuchdomain.com不存在："
+                                          "任何人注册该域名即可接管halfbroken.com的解析")
+        self.assertIn("   📌 权威DNS服务器 (halfbroken.com): 地址查询失败：域名不存在 (NXDOMAIN) "
+                      "(ns.nosuchdomain.com)", run.messages)
+        self.assertNotIn("地址未查询", run.stderr)
+
+    def test_a_silent_server_is_waited_for_once_in_a_walk_through_three_of_its_zones(self):
+        run, json_run, doc = self.trace("www.p1.com")
+        self.assertReportedFromTheTrace(run, json_run, doc)
+        dns = doc["dns"]
+        self.assertEqual((dns["trace_result"]["outcome"], dns["trace_result"]["aliases"]),
+                         ("addresses", ["www.p2.com", "www.p3.com"]))
+        provider = [(h["zone"], h["address"], h["failure"]) for h in dns["trace"]
+                    if h["address"] in ("192.0.2.90", "192.0.2.91")]
+        self.assertEqual(provider, [
+            ("p1.com", "192.0.2.90", "应答超时"), ("p1.com", "192.0.2.91", None),
+            ("p2.com", "192.0.2.91", None),
+            ("p3.com", "192.0.2.91", None), ("p3.com", "192.0.2.91", None)])
+        # One wait of two seconds, not one per zone.
+        self.assertGreaterEqual(dns["trace_ms"], 2000)
+        self.assertLess(dns["trace_ms"], 3000)
+
+    def test_special_use_names_are_never_walked(self):
+        cases = {
+            "localhost": "特殊用途域名localhost：指本机，由系统自己解析，不经DNS查询",
+            "app.localhost": "特殊用途域名localhost：指本机，由系统自己解析，不经DNS查询",
+            "www.example.invalid": "特殊用途域名invalid：保留为无效域名，在DNS中不存在",
+            "printer.local": "特殊用途域名local：由本地网络的组播DNS（mDNS）解析，不经DNS查询",
+            "expyuzz4wqqyqhjn.onion": "特殊用途域名onion：属于Tor网络，由Tor解析，不经DNS查询",
+        }
+        runs = harness.at_the_same_time(cases, self.trace)
+        for host, reason in cases.items():
+            with self.subTest(host):
+                run, json_run, doc = runs[host]
+                warning = run.line("⚠️  DNS委派追踪中止：")
+                self.assertEqual(warning.level, "WARN")
+                self.assertRegex(warning.message,
+                                 "^" + re.escape(f"⚠️  DNS委派追踪中止：{reason}") + r" - 耗时: \S+，共0次查询$")
+                # Whether the system resolves the name is its own affair; the
+                # walk is in the document either way.
+                dns = doc["dns"]
+                self.assertEqual((dns["trace"], dns["trace_result"]["stop"]["reason"]), ([], reason))
+        asked = {server for server, _, _, _ in network.take_queries()}
+        self.assertFalse(asked - {RESOLVER}, "no DNS server but the system's resolver was asked")
+
+    @unittest.skipIf(harness.windows(), "resolv.conf is the C library's file on Linux")
+    def test_the_local_resolvers_are_those_the_c_library_reads_from_resolv_conf(self):
+        padding = b"".join(b"# " + b"x" * 1000 + b"\n" for _ in range(1100))  # over 1 MB
+        cases = [
+            ("127.1", b"nameserver 127.1\n", "127.0.0.1", "/etc/resolv.conf"),
+            ("hex", b"nameserver 0xC0000201\n", "192.0.2.1", "/etc/resolv.conf"),
+            ("octal", b"nameserver 010.0.0.1\n", "8.0.0.1", "/etc/resolv.conf"),
+            ("NUL after the address", b"nameserver 192.0.2.54\0junk\n", "192.0.2.54", "/etc/resolv.conf"),
+            ("a late line in a big file", padding + b"nameserver 192.0.2.54\n", "192.0.2.54",
+             "/etc/resolv.conf"),
+            ("no nameserver line", b"", "127.0.0.1", "/etc/resolv.conf未列出nameserver，C库默认询问本机"),
+        ]
+        for what, text, address, source in cases:
+            with self.subTest(what):
+                unmount = network.mount_resolv_conf(text + b"options timeout:1 attempts:1\n")
+                try:
+                    self.check_resolv_conf(address, source)
+                finally:
+                    unmount()
+
+    def check_resolv_conf(self, address, source):
+        """With the resolv.conf mounted: the C library's resolver asks `address`
+        alone, and tarlix lists it alone, named by `source`."""
+        network.take_queries()
+        # The C library's own reading: the server its resolver asks.
+        subprocess.run(["getent", "ahostsv4", "www.glue.com"], capture_output=True, timeout=10)
+        asked_by_glibc = {server for server, _, _, _ in network.take_queries()}
+        self.assertEqual(asked_by_glibc, {address})
+
+        json_run = self.run_tarlix(None, args=["--dns-trace", "--json", self.url("www.glue.com")])
+        doc = self.json_document(json_run)
+        self.assertEqual([(s["address"], s["name"]) for s in doc["dns"]["local_servers"]],
+                         [(address, source)])
+        self.assertEqual(doc["dns"]["addresses"], [SITE])
+        self.assertIn(address, {server for server, _, _, _ in network.take_queries()})
 
     def test_answers_from_another_address_or_port_or_with_another_id_are_ignored(self):
         run, json_run, doc = self.trace("www.spoof.com")

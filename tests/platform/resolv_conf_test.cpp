@@ -1,15 +1,24 @@
 #include "platform/resolv_conf.hpp"
 
+#include <array>
+#include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#ifndef _WIN32
+#include <arpa/inet.h>
+#endif
 
 #include "support/temporary_directory.hpp"
 #include "platform/system_resolvers.hpp"
 
 namespace tarlix::platform {
 namespace {
+
+using namespace std::string_literals;
 
 const IpAddress kGateway = IpAddress::v4({192, 168, 1, 1});
 const IpAddress kSecond = IpAddress::v4({10, 0, 0, 53});
@@ -40,7 +49,13 @@ TEST(ParseResolvConf, ReadsNameserverLinesAsTheCLibraryDoes) {
        {kSecond, kGateway, kV6}},
       {"unreadable addresses are skipped, and do not count",
        "nameserver 192.168.1.256\nnameserver example.com\nnameserver 10.0.0.53%eth0\n"
-       "nameserver 010.0.0.53\nnameserver \nnameserver 192.168.1.1\n",
+       "nameserver 08.0.0.53\nnameserver \nnameserver 192.168.1.1\n",
+       {kGateway}},
+      {"the shorter forms of inet_aton",
+       "nameserver 127.1\nnameserver 0xC0000201\nnameserver 010.0.0.1\n",
+       {IpAddress::v4({127, 0, 0, 1}), IpAddress::v4({192, 0, 2, 1}), IpAddress::v4({8, 0, 0, 1})}},
+      {"a line ends at a NUL byte",
+       "nameserver 192.168.1.1\0garbage\nnameserver\0 10.0.0.53\n"s,
        {kGateway}},
       {"comments, indented and glued keywords",
        "#nameserver 10.0.0.53\n;nameserver 10.0.0.53\n nameserver 10.0.0.53\n"
@@ -54,6 +69,34 @@ TEST(ParseResolvConf, ReadsNameserverLinesAsTheCLibraryDoes) {
     EXPECT_EQ(parse_resolv_conf(test.text), test.servers) << test.what;
   }
 }
+
+#ifndef _WIN32
+// The reference: the C library's own inet_aton, which must also have read
+// the whole text (nothing after the address).
+std::optional<IpAddress> c_library_inet_aton(const std::string& text) {
+  in_addr address{};
+  if (inet_aton(text.c_str(), &address) == 0) return std::nullopt;
+  // inet_aton stops at a blank; resolv.conf's reader wants the whole text.
+  if (text.find_first_of(" \t\n\r\v\f") != std::string::npos) return std::nullopt;
+  std::array<std::uint8_t, 4> bytes{};
+  std::memcpy(bytes.data(), &address, 4);
+  return IpAddress::v4(bytes);
+}
+
+TEST(ReadInetAton, ReadsAsTheCLibraryDoes) {
+  const char* const inputs[] = {
+      "192.0.2.1", "127.1", "1.2.3", "0xC0000201", "0XC0000201", "0xc0.0x00.0x02.0x01",
+      "010.0.0.1", "0", "00", "0x", "0x1", "08", "019", "4294967295", "4294967296",
+      "99999999999999999999999", "1.16777215", "1.16777216", "1.2.65535", "1.2.65536",
+      "256.0.0.1", "1.2.3.256", "1.2.3.4.5", "1..2", "1.2.3.", ".1.2.3", "", "a.b.c.d",
+      "1.2.3.4\r", "1.2.3.4x", "+1.2.3.4", "-1", " 1.2.3.4", "1.2.3.04", "0x100.0.0.1",
+      "0000000000000000000001.2.3.4", "1.0x", "1.0xg", "0x0x1", "1e3",
+  };
+  for (const char* input : inputs) {
+    EXPECT_EQ(read_inet_aton(input), c_library_inet_aton(input)) << "\"" << input << "\"";
+  }
+}
+#endif
 
 TEST(NamesOnlyLocalStub, IsTrueForTheStubAddressesAlone) {
   EXPECT_TRUE(names_only_local_stub({kStub}));
@@ -103,6 +146,30 @@ TEST_F(ResolversFromFiles, KeepsTheStubWhenItsOwnFileIsMissing) {
   const auto servers = read();
   ASSERT_TRUE(servers.ok()) << render_full(servers.error());
   EXPECT_EQ(servers.value(), (std::vector<SystemResolver>{{path("resolv.conf"), kStub}}));
+}
+
+TEST_F(ResolversFromFiles, ListsWhatTheCLibraryAsksWhereTheFileNamesNoServer) {
+  for (const char* text : {"", "# no servers\nsearch example.com\noptions edns0\n",
+                           "nameserver example.com\n"}) {
+    write("resolv.conf", text);
+    const auto servers = read();
+    ASSERT_TRUE(servers.ok()) << render_full(servers.error());
+    EXPECT_EQ(servers.value(), (std::vector<SystemResolver>{
+                                   {path("resolv.conf") + "未列出nameserver，C库默认询问本机",
+                                    IpAddress::v4({127, 0, 0, 1})}}))
+        << text;
+  }
+}
+
+TEST_F(ResolversFromFiles, ReadsTheWholeFile) {
+  // A megabyte of comments and long lines before the server.
+  std::string text;
+  while (text.size() < 1024 * 1024) text += "# " + std::string(5000, 'x') + "\n";
+  text += "options" + std::string(70000, ' ') + "edns0\nnameserver 192.168.1.1";
+  write("resolv.conf", text);
+  const auto servers = read();
+  ASSERT_TRUE(servers.ok()) << render_full(servers.error());
+  EXPECT_EQ(servers.value(), (std::vector<SystemResolver>{{path("resolv.conf"), kGateway}}));
 }
 
 TEST_F(ResolversFromFiles, FailsWithTheFileNameWhenTheConfigurationIsMissing) {

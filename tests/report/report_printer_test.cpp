@@ -149,7 +149,7 @@ TEST(ReportPrinter, HeadingsCarryTheVariationSelectorExceptTheRecursiveOne) {
   EXPECT_NE(text.find("\n  \u2022 解析域名: "), std::string::npos);
 }
 
-TEST(ReportPrinter, EmptyListsPrintTheirPlaceholdersOrNothing) {
+TEST(ReportPrinter, EmptyListsPrintTheirPlaceholders) {
   WebsiteReport record = empty_lists_record();
   record.dns.ipv4_count = 2;  // the stored counts are printed, not recounted
   record.dns.ipv6_count = 1;
@@ -164,8 +164,11 @@ TEST(ReportPrinter, EmptyListsPrintTheirPlaceholdersOrNothing) {
       "  🖥️  本地DNS解析器:\n"
       "    未检测到本地DNS服务器\n"
       "\n  🔄 递归DNS服务器:\n"
+      "    未检测到递归DNS服务器\n"
       "\n  🏛️  权威DNS服务器:\n"
+      "    未检测到权威DNS服务器\n"
       "\n  🛣️  DNS查询路径:\n"
+      "    未发出DNS查询\n"
       "\n【合规性评价】\n";
   EXPECT_NE(text_of(record).find(expected), std::string::npos) << text_of(record);
 }
