@@ -38,7 +38,7 @@ std::vector<DnsServerInfo> query_authoritative_servers(const std::string& host) 
   for (const ServerRow& row : rows) {
     const DnsServerInfo& entry = servers.emplace_back(make_entry(row, DnsServerType::Tld));
     log::info("   📌 TLD DNS服务器 ({}): {} ({})", labels.suffix,
-              format_ip_port(entry.address, entry.port), name_text(entry));
+              log::made(format_ip_port(entry.address, entry.port)), log::made(name_text(entry)));
   }
   servers.push_back(DnsServerInfo{"ns." + host, IpAddress::v4(kNsEntryAddress),
                                   kDnsPort, DnsServerType::Authoritative});

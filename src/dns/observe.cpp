@@ -70,14 +70,16 @@ std::string outcome_text(const DnsTrace& trace) {
 
 void log_walk(const DnsTrace& trace) {
   for (const DnsTraceHop& hop : trace.hops) {
-    log::info("   📌 {} ({}): {} ({}) 查询{} {} → {}，{} {}", display_text(kind_of_zone(hop.zone)),
-              hop.zone, format_ip_port(hop.address, kDnsPort), hop.server, hop.name, hop.type,
-              hop_result(hop), transport_text(hop.transport), format_duration(hop.rtt));
+    log::info("   📌 {} ({}): {} ({}) 查询{} {} → {}，{} {}",
+              log::made(display_text(kind_of_zone(hop.zone))), hop.zone,
+              log::made(format_ip_port(hop.address, kDnsPort)), hop.server, hop.name,
+              log::made(hop.type), hop_result(hop), log::made(transport_text(hop.transport)),
+              log::made(format_duration(hop.rtt)));
   }
   const std::string spent =
       "耗时: " + format_duration(trace.elapsed) + "，共" + std::to_string(trace.hops.size()) + "次查询";
   if (!trace.stop) {
-    log::info("✅ DNS委派追踪完成 - {}：{}", spent, outcome_text(trace));
+    log::info("✅ DNS委派追踪完成 - {}：{}", log::made(spent), log::made(outcome_text(trace)));
     return;
   }
   const DnsTraceStop& stop = *trace.stop;
@@ -85,7 +87,7 @@ void log_walk(const DnsTrace& trace) {
   if (!stop.zone.empty()) {
     where = "（在" + (stop.zone == "." ? std::string("根区") : stop.zone) + "查询" + stop.name + "时）";
   }
-  log::warn("⚠️  DNS委派追踪中止：{}{} - {}", stop.reason, where, spent);
+  log::warn("⚠️  DNS委派追踪中止：{}{} - {}", stop.reason, where, log::made(spent));
 }
 
 }  // namespace

@@ -18,7 +18,7 @@ DnsServerType kind_of_zone(std::string_view zone) {
 std::vector<DnsServerInfo> observed_local_servers(
     const std::vector<DnsServerInfo>& system_resolvers) {
   for (const DnsServerInfo& server : system_resolvers) {
-    log::info("   📌 本地DNS服务器: {} ({})", format_ip_port(server.address, server.port),
+    log::info("   📌 本地DNS服务器: {} ({})", log::made(format_ip_port(server.address, server.port)),
               name_text(server));
   }
   return system_resolvers;
@@ -53,7 +53,7 @@ std::vector<DnsServerInfo> observed_authoritative_servers(const DnsTrace& trace)
       const DnsServerInfo& entry = servers.emplace_back(
           DnsServerInfo{server.name, address, kDnsPort, DnsServerType::Authoritative});
       log::info("   📌 权威DNS服务器 ({}): {} ({})", *trace.zone,
-                format_ip_port(entry.address, entry.port), server.name);
+                log::made(format_ip_port(entry.address, entry.port)), server.name);
     }
   }
   return servers;

@@ -91,11 +91,11 @@ Result<DnsResolution> resolve_dns(const std::string& host, const std::string& na
       ++ipv6_count;
       label = "IPv6";
     }
-    log::info("   📌 DNS解析到{}: {}", label, format_ip(address));
+    log::info("   📌 DNS解析到{}: {}", log::made(label), log::made(format_ip(address)));
   }
   if (addresses.empty()) log::warn("⚠️  DNS解析到0个IP地址！");
 
-  log::info("✅ DNS解析完成 - 耗时: {}", format_duration(elapsed));
+  log::info("✅ DNS解析完成 - 耗时: {}", log::made(format_duration(elapsed)));
   log::info("   📊 DNS解析汇总: 共{}个IP (IPv4: {}, IPv6: {})", addresses.size(), ipv4_count,
             ipv6_count);
   log::info("   🌐 多级DNS服务器汇总:");

@@ -3,6 +3,9 @@
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
+#include <cstddef>
+#include <vector>
+
 namespace tarlix::http {
 namespace {
 
@@ -22,8 +25,10 @@ std::string expired(const CertificateInfo* certificate,
   if (std::chrono::ceil<std::chrono::seconds>(check_time) <= *certificate->not_after) {
     return fmt::format("certificate expired on {}", date);
   }
-  return fmt::format("certificate expired on {} ({} ago)", date,
-                     day_count(days_since(*certificate->not_after, check_time)));
+  // Counted as days_remaining counts them, so that a document that shows
+  // both shows one number: -13 days remaining is "13 days ago".
+  const std::int64_t remaining = days_until(*certificate->not_after, check_time);
+  return fmt::format("certificate expired on {} ({} ago)", date, day_count(-remaining));
 }
 
 std::string not_yet_valid(const CertificateInfo* certificate,
@@ -40,8 +45,14 @@ std::string not_yet_valid(const CertificateInfo* certificate,
 std::string name_mismatch(const CertificateInfo* certificate, std::string_view host) {
   if (certificate != nullptr && certificate->subject_alt_names &&
       !certificate->subject_alt_names->empty()) {
-    return fmt::format("certificate is for {}; not for {}",
-                       fmt::join(*certificate->subject_alt_names, ", "), host);
+    const std::vector<std::string>& names = *certificate->subject_alt_names;
+    if (names.size() <= kShownCertificateNames) {
+      return fmt::format("certificate is for {}; not for {}", fmt::join(names, ", "), host);
+    }
+    const auto shown = names.begin() + static_cast<std::ptrdiff_t>(kShownCertificateNames);
+    return fmt::format("certificate is for {}, … (the first {} of {} names); not for {}",
+                       fmt::join(names.begin(), shown, ", "), kShownCertificateNames,
+                       names.size(), host);
   }
   if (certificate != nullptr && certificate->subject) {
     return fmt::format("certificate is for {} (no alternative names); not for {}",

@@ -24,22 +24,31 @@ enum class CertificateProblem : std::uint8_t {
   NameMismatch,   ///< the certificate does not name the host asked for
 };
 
+/// The most alternative names a name-mismatch cause lists.
+inline constexpr std::size_t kShownCertificateNames = 10;
+
 /// The cause text for `problem`. `certificate` is the one the failure is
 /// about (the server's own, or the certificate of the chain that expired),
 /// nullptr when it could not be read; `host` is the host asked for, as the
-/// URL names it; day counts are whole days between `check_time` and the
-/// certificate's date, rounded down. With the facts at hand:
+/// URL names it; day counts are whole days from `check_time` until the
+/// certificate's date, rounded down (days_until); for an expired one, the
+/// days ago are minus its days_remaining, one rule for the cause and the
+/// JSON document, so that the first day after the date is "1 day ago".
+/// With the facts at hand:
 ///   Expired        "certificate expired on 2026-12-01T00:00:00Z (12 days ago)"
 ///   NotYetValid    "certificate is not valid until 2030-01-01T00:00:00Z (in 3 days)"
 ///   SelfSigned     "self-signed certificate CN=self.test is not trusted"
 ///   UnknownIssuer  "issuer CN=Example CA,O=Example is not trusted"
 ///   NameMismatch   "certificate is for www.example.com, example.com; not for 127.0.0.2"
-/// Less than a day is "less than a day ago" and "in less than a day"; one
-/// day is "1 day". A certificate without alternative names is named by its
-/// subject: "certificate is for CN=legacy.test (no alternative names); not
-/// for …". Without the facts: "certificate has expired", "certificate is
-/// not yet valid", "self-signed certificate is not trusted", "certificate
-/// issuer is not trusted", "certificate is not for …". Cannot fail.
+/// Less than a day ahead is "in less than a day"; one day is "1 day". A
+/// certificate with more than kShownCertificateNames alternative names has
+/// the first of them listed and their count: "certificate is for a.test, …,
+/// j.test, … (the first 10 of 2000 names); not for …". A certificate
+/// without alternative names is named by its subject: "certificate is for
+/// CN=legacy.test (no alternative names); not for …". Without the facts:
+/// "certificate has expired", "certificate is not yet valid", "self-signed
+/// certificate is not trusted", "certificate issuer is not trusted",
+/// "certificate is not for …". Cannot fail.
 std::string certificate_problem_cause(CertificateProblem problem,
                                       const CertificateInfo* certificate, std::string_view host,
                                       std::chrono::system_clock::time_point check_time);

@@ -1,6 +1,7 @@
 #include "http/response_head.hpp"
 
 #include "text/ascii.hpp"
+#include "text/utf8.hpp"
 
 namespace tarlix::http {
 namespace {
@@ -38,7 +39,7 @@ void ResponseHeadParser::take_line(std::string_view line, std::uint16_t read_sta
     // A new head begins: the one before it was informational (1xx).
     status_ = read_status >= 100 ? read_status : parse_status_line(content);
     invalid_status_line_.clear();
-    if (status_ == 0) invalid_status_line_ = content.substr(0, kShownStatusLine);
+    if (status_ == 0) invalid_status_line_ = text::utf8_prefix(content, kShownStatusLine);
     fields_.clear();
     return;
   }

@@ -45,7 +45,8 @@ class ResponseHeadParser {
   bool complete() const { return complete_; }
 
   /// The last status line if its code could not be read (without its line
-  /// break, cut at kShownStatusLine bytes); "" otherwise.
+  /// break, cut at kShownStatusLine bytes but never inside a character); ""
+  /// otherwise.
   const std::string& invalid_status_line() const { return invalid_status_line_; }
 
   /// The most of an invalid status line that `invalid_status_line` keeps.

@@ -1,7 +1,10 @@
 // The process-wide console logger: timestamped lines on standard error.
 //
 // Usage: tarlix::log::info("🔍 开始校验URL: {}", text). The message is
-// formatted only when the level passes the process-wide maximum level.
+// formatted only when the level passes the process-wide maximum level; its
+// text arguments have the run's secrets masked, the values the run made
+// itself are wrapped in log::made() and shown as they are
+// (logging/secrets.hpp).
 //
 // Threads: install the logger once with `init_logging` before any other
 // thread logs; from then on every function here may be called from any
@@ -21,6 +24,7 @@
 
 #include "common/result.hpp"
 #include "logging/level.hpp"
+#include "logging/secrets.hpp"
 
 namespace tarlix::log {
 
@@ -65,33 +69,44 @@ class ScopedLogger {
 bool level_enabled(Level level);
 
 /// Filters, formats and writes one record (`module_path` may be empty: shown
-/// as "unknown"). Does nothing before `init_logging`. A failed write is dropped.
+/// as "unknown"). The message has the run's secrets masked as a whole (a
+/// text from outside), then its control characters, bidirectional controls
+/// and ill-formed bytes escaped as text::escape_controls writes them, so
+/// that every line is one line of UTF-8. Does nothing before `init_logging`.
+/// A failed write is dropped.
 void write_record(Level level, std::string_view target, std::string_view module_path,
                   std::string_view message);
 
-/// Logs a record of the program's own at `level`.
+/// As write_record, for a message that `format_shown` made: its outside
+/// texts are masked already and the values the run made are not masked
+/// again; it is escaped as write_record escapes it.
+void write_shown_record(Level level, std::string_view target, std::string_view module_path,
+                        std::string_view message);
+
+/// Logs a record of the program's own at `level`, its message made by
+/// `format_shown`: text arguments masked, numbers and `made` values not.
 template <typename... Args>
-void log_at(Level level, fmt::format_string<Args...> format, Args&&... args) {
+void log_at(Level level, fmt::format_string<detail::ShownArgument<Args>...> format,
+            const Args&... args) {
   if (!level_enabled(level)) return;
-  write_record(level, kProgramTarget, kProgramTarget,
-               fmt::format(format, std::forward<Args>(args)...));
+  write_shown_record(level, kProgramTarget, kProgramTarget, format_shown(format, args...));
 }
 
 template <typename... Args>
-void error(fmt::format_string<Args...> format, Args&&... args) {
-  log_at(Level::Error, format, std::forward<Args>(args)...);
+void error(fmt::format_string<detail::ShownArgument<Args>...> format, const Args&... args) {
+  log_at(Level::Error, format, args...);
 }
 template <typename... Args>
-void warn(fmt::format_string<Args...> format, Args&&... args) {
-  log_at(Level::Warn, format, std::forward<Args>(args)...);
+void warn(fmt::format_string<detail::ShownArgument<Args>...> format, const Args&... args) {
+  log_at(Level::Warn, format, args...);
 }
 template <typename... Args>
-void info(fmt::format_string<Args...> format, Args&&... args) {
-  log_at(Level::Info, format, std::forward<Args>(args)...);
+void info(fmt::format_string<detail::ShownArgument<Args>...> format, const Args&... args) {
+  log_at(Level::Info, format, args...);
 }
 template <typename... Args>
-void debug(fmt::format_string<Args...> format, Args&&... args) {
-  log_at(Level::Debug, format, std::forward<Args>(args)...);
+void debug(fmt::format_string<detail::ShownArgument<Args>...> format, const Args&... args) {
+  log_at(Level::Debug, format, args...);
 }
 
 }  // namespace tarlix::log

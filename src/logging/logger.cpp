@@ -52,7 +52,9 @@ std::string join(const std::vector<std::string>& items) {
   std::string out;
   for (const auto& item : items) {
     if (!out.empty()) out += ", ";
-    out += '"' + item + '"';
+    out += '"';
+    text::append_escaped(out, item, text::Quoting::DoubleQuote);
+    out += '"';
   }
   return out;
 }
@@ -104,7 +106,17 @@ void write_record(Level level, std::string_view target, std::string_view module_
                   std::string_view message) {
   InstalledLogger* logger = g_logger.load(std::memory_order_acquire);
   if (logger == nullptr || !level_passes(logger->filter, level, target)) return;
-  const std::string shown = mask_secrets(message);
+  write_shown_record(level, target, module_path, mask_secrets(message));
+}
+
+void write_shown_record(Level level, std::string_view target, std::string_view module_path,
+                        std::string_view message) {
+  InstalledLogger* logger = g_logger.load(std::memory_order_acquire);
+  if (logger == nullptr || !level_passes(logger->filter, level, target)) return;
+  // Escaped whole after the masking (an escape could split a secret):
+  // whatever a call site took from outside, the line is one line of
+  // well-formed UTF-8 without a character a terminal obeys.
+  const std::string shown = text::escape_controls(message);
   if (!message_passes(logger->filter, shown)) return;
   std::string line = format_line(platform::wall_clock_now(), level, module_path, shown);
   std::lock_guard lock(logger->write_lock);

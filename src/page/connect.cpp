@@ -24,7 +24,7 @@ Result<ConnectedClient> create_client_and_connect(const url::Url& url,
   if (!head) return std::move(head).error().context("连接建立失败");
 
   const Duration connect_time = stopwatch.elapsed();
-  log::info("✅ 连接建立完成 - 耗时: {}", format_duration(connect_time));
+  log::info("✅ 连接建立完成 - 耗时: {}", log::made(format_duration(connect_time)));
   const ExchangeInfo exchange = client.value().last_exchange();
   log_exchange("HEAD", url, head.value().status_code, head.value().redirects, exchange);
   return ConnectedClient{std::move(client).value(), connect_time, exchange};

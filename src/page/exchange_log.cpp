@@ -8,6 +8,7 @@
 
 #include "http/client_log.hpp"
 #include "logging/log.hpp"
+#include "logging/secrets.hpp"
 #include "platform/clock.hpp"
 #include "records/status_text.hpp"
 #include "text/escape.hpp"
@@ -16,8 +17,10 @@
 namespace tarlix::page {
 namespace {
 
+// `message` made by log::format_shown: the run's secrets masked in what came
+// from outside, the facts the run made as they are.
 void debug(const std::string& message) {
-  log::write_record(log::Level::Debug, http::kClientTarget, http::kClientTarget, message);
+  log::write_shown_record(log::Level::Debug, http::kClientTarget, http::kClientTarget, message);
 }
 
 // "-" for what the transport could not tell.
@@ -46,18 +49,18 @@ void log_exchange(std::string_view method, const url::Url& url, std::uint16_t st
                   const WallClock& clock) {
   if (!log::level_enabled(log::Level::Debug)) return;
   const ConnectionInfo& connection = exchange.connection;
-  debug(fmt::format("{} {} → {} via {}:{}, HTTP/{}", method, url::masked_href(url),
-                    format_status(status_code),
-                    known(connection.remote_address), connection.remote_port,
-                    known(connection.http_version)));
+  debug(log::format_shown("{} {} → {} via {}:{}, HTTP/{}", log::made(method),
+                          url::masked_href(url), log::made(format_status(status_code)),
+                          log::made(known(connection.remote_address)), connection.remote_port,
+                          log::made(known(connection.http_version))));
   std::size_t position = 0;
   for (const RedirectHop& hop : redirects) {
-    debug(fmt::format("   redirect {}: {} → {} → {}", ++position, hop.url, hop.status,
-                      hop.location));
+    debug(log::format_shown("   redirect {}: {} → {} → {}", ++position, hop.url, hop.status,
+                            hop.location));
   }
   if (connection.tls) {
-    debug(fmt::format("   TLS: {}, {}", known(connection.tls->version),
-                      known(connection.tls->cipher)));
+    debug(log::format_shown("   TLS: {}, {}", known(connection.tls->version),
+                            known(connection.tls->cipher)));
     // A reused connection's certificate was shown with the exchange that
     // opened it.
     if (connection.tls->certificate && !connection.reused) {
@@ -67,11 +70,12 @@ void log_exchange(std::string_view method, const url::Url& url, std::uint16_t st
     }
   }
   const PhaseTimings& t = exchange.timings;
-  debug(fmt::format(
+  debug(log::format_shown(
       "   phases: name lookup {}, connect {}, TLS handshake {}, first byte {}, transfer {}, "
       "total {}",
-      phase(t.name_lookup), phase(t.connect), phase(t.tls_handshake), phase(t.first_byte),
-      phase(t.transfer), phase(t.total)));
+      log::made(phase(t.name_lookup)), log::made(phase(t.connect)),
+      log::made(phase(t.tls_handshake)), log::made(phase(t.first_byte)),
+      log::made(phase(t.transfer)), log::made(phase(t.total))));
 }
 
 std::vector<std::string> certificate_lines(const CertificateInfo& certificate,
@@ -92,16 +96,20 @@ std::vector<std::string> certificate_lines(const CertificateInfo& certificate,
           ? counted(static_cast<std::int64_t>(*certificate.chain_length), "certificate",
                     "certificates") + " sent"
           : "-";
+  // The names come from the certificate, the key's and the signature's from
+  // the TLS library; the dates, counts, serial and fingerprint are written
+  // by the program.
   std::vector<std::string> lines = {
-      fmt::format("   certificate: {}, issued by {}", fact(certificate.subject),
-                  fact(certificate.issuer)),
-      fmt::format("   certificate names: {}", names),
-      fmt::format("   certificate valid: {} to {}, {}", date(certificate.not_before),
-                  date(certificate.not_after), remaining),
-      fmt::format("   certificate key: {}, signature {}, serial {}, {}",
-                  fact(certificate.public_key), fact(certificate.signature_algorithm),
-                  fact(certificate.serial), sent),
-      fmt::format("   certificate SHA-256: {}", fact(certificate.sha256_fingerprint)),
+      log::format_shown("   certificate: {}, issued by {}", fact(certificate.subject),
+                        fact(certificate.issuer)),
+      log::format_shown("   certificate names: {}", names),
+      log::format_shown("   certificate valid: {} to {}, {}", log::made(date(certificate.not_before)),
+                        log::made(date(certificate.not_after)), log::made(remaining)),
+      log::format_shown("   certificate key: {}, signature {}, serial {}, {}",
+                        fact(certificate.public_key), fact(certificate.signature_algorithm),
+                        log::made(fact(certificate.serial)),
+                        log::made(sent)),
+      log::format_shown("   certificate SHA-256: {}", log::made(fact(certificate.sha256_fingerprint))),
   };
   for (std::string& line : lines) line = text::escape_controls(line);
   return lines;

@@ -37,7 +37,9 @@ void log_exchange(std::string_view method, const url::Url& url, std::uint16_t st
 
 /// The debug lines that show a server's certificate, each beginning with
 /// three blanks, "-" for a fact the system could not tell, control
-/// characters escaped:
+/// characters escaped, the run's secrets masked in the names and the key's
+/// and signature's texts but never in the dates, counts, serial or
+/// fingerprint (log::format_shown):
 ///   "   certificate: CN=www.example.com, issued by CN=Example CA"
 ///   "   certificate names: www.example.com, example.com" ("(none)" for none)
 ///   "   certificate valid: 2026-01-01T00:00:00Z to 2026-12-01T00:00:00Z, 12 days remaining"

@@ -142,7 +142,7 @@ Result<http::Response> send_page_request(http::HttpClient& client, const url::Ur
     return std::move(response).error().context(
         fmt::format("请求发送失败！目标URL：{}", url::masked_href(url)));
   }
-  log::info("📥 收到响应 - 状态码: {}", format_status(response.value().status_code));
+  log::info("📥 收到响应 - 状态码: {}", log::made(format_status(response.value().status_code)));
   return response;
 }
 

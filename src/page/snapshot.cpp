@@ -100,7 +100,9 @@ std::string snapshot_file_name(const std::tm& local_time, unsigned suffix) {
 
 Result<PageSnapshot> save_page_snapshot(SnapshotWriter writer, const WallClock& clock) {
   auto snapshot = std::move(writer).publish(platform::local_time(clock()));
-  if (snapshot) log::info("💾 网页内容已保存到: {}", snapshot.value().path);
+  // The path is the program's own: the directory the user chose and a name
+  // made from the local time.
+  if (snapshot) log::info("💾 网页内容已保存到: {}", log::made(snapshot.value().path));
   return snapshot;
 }
 

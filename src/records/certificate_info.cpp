@@ -26,13 +26,6 @@ std::int64_t days_until(std::chrono::sys_seconds date,
   return floor_divide(span, kSecondsPerDay);
 }
 
-std::int64_t days_since(std::chrono::sys_seconds date,
-                        std::chrono::system_clock::time_point check_time) {
-  // The fraction of a second after `check_seconds` never reaches the next day.
-  const auto check_seconds = std::chrono::floor<std::chrono::seconds>(check_time);
-  return floor_divide((check_seconds - date).count(), kSecondsPerDay);
-}
-
 std::optional<std::int64_t> days_remaining(const CertificateInfo& certificate,
                                            std::chrono::system_clock::time_point check_time) {
   if (!certificate.not_after) return std::nullopt;

@@ -69,11 +69,6 @@ std::optional<std::int64_t> days_remaining(const CertificateInfo& certificate,
 std::int64_t days_until(std::chrono::sys_seconds date,
                         std::chrono::system_clock::time_point check_time);
 
-/// Whole days from `date` until `check_time`, rounded down (negative while
-/// `date` is still ahead). Cannot fail.
-std::int64_t days_since(std::chrono::sys_seconds date,
-                        std::chrono::system_clock::time_point check_time);
-
 /// `when` in RFC 3339, UTC: "2026-12-01T00:00:00Z". Cannot fail.
 std::string utc_rfc3339(std::chrono::sys_seconds when);
 

@@ -33,7 +33,7 @@ std::vector<std::string> check_security_headers(const HeaderMap& headers) {
   for (std::string_view name : kSecurityHeaders) {
     if (!headers.contains(name)) missing.emplace_back(name);
   }
-  for (const std::string& name : missing) log::warn("⚠️  缺少安全响应头：{}", name);
+  for (const std::string& name : missing) log::warn("⚠️  缺少安全响应头：{}", log::made(name));
   return missing;
 }
 
@@ -60,17 +60,18 @@ bool final_url_is_https(const url::Url& url, const std::vector<RedirectHop>& red
 // it is not good. The reasons may quote what the server sent.
 void log_security_headers(const SecurityHeaders& assessed) {
   if (!log::level_enabled(log::Level::Debug)) return;
-  const auto line = [](std::string_view what, std::string_view name, Assessment assessment,
-                       const std::string& reason) {
-    std::string text = fmt::format("{} {}: {}", what, name, assessment_name(assessment));
-    if (!reason.empty()) text += fmt::format(" ({})", reason);
-    log::debug("{}", text::escape_controls(text));
+  // The header's name and its assessment are the program's own; the
+  // cookie's name and the reasons come from the server.
+  const auto because = [](const std::string& reason) {
+    return reason.empty() ? std::string() : " (" + reason + ")";
   };
   for (const HeaderAssessment& header : assessed.headers) {
-    line("security header", header.name, header.assessment, header.reason);
+    log::debug("security header {}: {}{}", log::made(header.name),
+               log::made(assessment_name(header.assessment)), because(header.reason));
   }
   for (const CookieAssessment& cookie : assessed.cookies) {
-    line("cookie", cookie.name, cookie.assessment, cookie.reason);
+    log::debug("cookie {}: {}{}", cookie.name, log::made(assessment_name(cookie.assessment)),
+               because(cookie.reason));
   }
 }
 

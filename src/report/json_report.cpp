@@ -41,11 +41,19 @@ class JsonWriter {
     return *this;
   }
 
-  // Every string value passes through the run's secrets before it is
+  // A text from outside passes through the run's secrets before it is
   // escaped, which would hide a secret with a quote or a backslash in it.
   JsonWriter& string(std::string_view value) {
     separate();
     text::append_json_string(out_, log::mask_secrets(value));
+    return *this;
+  }
+  // A value the run made itself (a time, an enumeration's text, an address,
+  // its own file name): never masked, so that a password that occurs in it
+  // cannot make it wrong or the document invalid.
+  JsonWriter& made(std::string_view value) {
+    separate();
+    text::append_json_string(out_, value);
     return *this;
   }
   JsonWriter& boolean(bool value) { return raw(value ? "true" : "false"); }
@@ -96,6 +104,15 @@ class JsonWriter {
   bool after_key_ = false;
 };
 
+// A value the run made, or null when it is empty.
+void made_or_null(JsonWriter& json, std::string_view value) {
+  if (value.empty()) {
+    json.null();
+  } else {
+    json.made(value);
+  }
+}
+
 double milliseconds(Duration duration) {
   return static_cast<double>(duration.secs) * 1000.0 + static_cast<double>(duration.nanos) / 1e6;
 }
@@ -104,7 +121,7 @@ void write_servers(JsonWriter& json, std::string_view key, const std::vector<Dns
   json.key(key).begin_array();
   for (const DnsServerInfo& server : list) {
     json.begin_object();
-    json.key("address").string(format_ip(server.address));
+    json.key("address").made(format_ip(server.address));
     json.key("port").number(std::uint64_t{server.port});
     json.key("name");
     if (server.name) {
@@ -112,7 +129,7 @@ void write_servers(JsonWriter& json, std::string_view key, const std::vector<Dns
     } else {
       json.null();
     }
-    json.key("role").string(display_text(server.server_type));
+    json.key("role").made(display_text(server.server_type));
     json.end_object();
   }
   json.end_array();
@@ -120,7 +137,7 @@ void write_servers(JsonWriter& json, std::string_view key, const std::vector<Dns
 
 void write_addresses(JsonWriter& json, std::string_view key, const std::vector<IpAddress>& list) {
   json.key(key).begin_array();
-  for (const IpAddress& address : list) json.string(format_ip(address));
+  for (const IpAddress& address : list) json.made(format_ip(address));
   json.end_array();
 }
 
@@ -138,12 +155,17 @@ void write_hop(JsonWriter& json, const DnsTraceHop& hop) {
   json.begin_object();
   json.key("zone").string(hop.zone);
   json.key("server").string(hop.server);
-  json.key("address").string(format_ip(hop.address));
-  json.key("transport").string(transport_text(hop.transport));
+  json.key("address").made(format_ip(hop.address));
+  json.key("transport").made(transport_text(hop.transport));
   json.key("name").string(hop.name);
-  json.key("type").string(hop.type);
+  json.key("type").made(hop.type);
   json.key("rtt_ms").number(milliseconds(hop.rtt));
-  write_optional_string(json, "rcode", hop.rcode);
+  json.key("rcode");
+  if (hop.rcode) {
+    json.made(*hop.rcode);
+  } else {
+    json.null();
+  }
   json.key("referral");
   if (hop.referral) {
     json.begin_object();
@@ -184,7 +206,7 @@ std::string_view outcome_text(DnsTraceOutcome outcome) {
 
 // The walk's hops, its time and how it ended; null for each without one.
 void write_trace(JsonWriter& json, const std::optional<DnsTrace>& trace) {
-  json.key("source").string(trace ? "trace" : "built-in");
+  json.key("source").made(trace ? "trace" : "built-in");
   if (!trace) {
     json.key("trace").null();
     json.key("trace_ms").null();
@@ -196,7 +218,7 @@ void write_trace(JsonWriter& json, const std::optional<DnsTrace>& trace) {
   json.end_array();
   json.key("trace_ms").number(milliseconds(trace->elapsed));
   json.key("trace_result").begin_object();
-  json.key("outcome").string(outcome_text(trace->outcome));
+  json.key("outcome").made(outcome_text(trace->outcome));
   write_addresses(json, "addresses", trace->addresses);
   json.key("aliases").begin_array();
   for (const std::string& alias : trace->aliases) json.string(alias);
@@ -278,11 +300,16 @@ void write_certificate(JsonWriter& json, const CertificateInfo& certificate,
   } else {
     json.null();
   }
-  json.key("serial").optional_string(certificate.serial);
+  json.key("serial");
+  if (certificate.serial) {
+    json.made(*certificate.serial);
+  } else {
+    json.null();
+  }
   const auto time = [&](std::string_view key, const std::optional<std::chrono::sys_seconds>& at) {
     json.key(key);
     if (at) {
-      json.string(utc_rfc3339(*at));
+      json.made(utc_rfc3339(*at));
     } else {
       json.null();
     }
@@ -297,7 +324,12 @@ void write_certificate(JsonWriter& json, const CertificateInfo& certificate,
   }
   json.key("public_key").optional_string(certificate.public_key);
   json.key("signature_algorithm").optional_string(certificate.signature_algorithm);
-  json.key("sha256_fingerprint").optional_string(certificate.sha256_fingerprint);
+  json.key("sha256_fingerprint");
+  if (certificate.sha256_fingerprint) {
+    json.made(*certificate.sha256_fingerprint);
+  } else {
+    json.null();
+  }
   json.key("chain_length");
   if (certificate.chain_length) {
     json.number(std::uint64_t{*certificate.chain_length});
@@ -315,7 +347,7 @@ void write_security_headers(JsonWriter& json, const SecurityHeaders& assessed) {
     json.key(text::ascii_lowercase(header.name)).begin_object();
     json.key("present").boolean(header.present());
     json.key("value").optional_string(header.value);
-    json.key("assessment").string(assessment_name(header.assessment));
+    json.key("assessment").made(assessment_name(header.assessment));
     json.key("reason").string_or_null(header.reason);
     json.end_object();
   }
@@ -326,7 +358,7 @@ void write_security_headers(JsonWriter& json, const SecurityHeaders& assessed) {
     json.key("secure").boolean(cookie.secure);
     json.key("http_only").boolean(cookie.http_only);
     json.key("same_site").optional_string(cookie.same_site);
-    json.key("assessment").string(assessment_name(cookie.assessment));
+    json.key("assessment").made(assessment_name(cookie.assessment));
     json.key("reason").string_or_null(cookie.reason);
     json.end_object();
   }
@@ -341,12 +373,14 @@ void write_http(JsonWriter& json, const WebsiteReport& report) {
   json.key("status").number(std::uint64_t{details.status_code});
   json.key("reason");
   if (auto phrase = reason_phrase(details.status_code)) {
-    json.string(*phrase);
+    json.made(*phrase);
   } else {
     json.null();
   }
-  json.key("http_version").string_or_null(connection.http_version);
-  json.key("remote_address").string_or_null(connection.remote_address);
+  json.key("http_version");
+  made_or_null(json, connection.http_version);
+  json.key("remote_address");
+  made_or_null(json, connection.remote_address);
   json.key("remote_port");
   if (connection.remote_port != 0) {
     json.number(std::uint64_t{connection.remote_port});
@@ -390,23 +424,23 @@ std::string json_report(const WebsiteReport& report) {
   JsonWriter json;
   json.begin_object();
   json.key("ok").boolean(true);
-  json.key("tarlix_version").string(tarlix_version());
+  json.key("tarlix_version").made(tarlix_version());
   json.key("url").string(report.url);
-  json.key("checked_at").string(report.checked_at);
+  json.key("checked_at").made(report.checked_at);
   write_dns(json, report.dns);
   write_http(json, report);
 
   json.key("page").begin_object();
   json.key("content_size").number(report.content_size);
-  json.key("encoding").string(report.details.encoding);
-  json.key("snapshot").string(report.details.snapshot_path);
+  json.key("encoding").made(report.details.encoding);
+  json.key("snapshot").made(report.details.snapshot_path);
   json.end_object();
 
   json.key("compliance").begin_object();
   json.key("status_code").boolean(report.status_ok);
   json.key("security_headers").boolean(report.security_headers_ok);
   json.key("missing_security_headers").begin_array();
-  for (const std::string& name : report.details.missing_security_headers) json.string(name);
+  for (const std::string& name : report.details.missing_security_headers) json.made(name);
   json.end_array();
   json.key("utf8").boolean(report.utf8_ok);
   json.key("core_tags").boolean(report.html_tags_ok);
@@ -416,12 +450,12 @@ std::string json_report(const WebsiteReport& report) {
   json.key("performance").begin_object();
   json.key("total_time_ms").number(milliseconds(report.total_time));
   json.key("download_speed_kbps").number(report.download_speed);
-  json.key("grade").string(name_text(report.performance_level));
+  json.key("grade").made(name_text(report.performance_level));
   json.end_object();
 
   json.key("verdict").begin_object();
   json.key("positive").boolean(report.verdict == Verdict::Positive);
-  json.key("text").string(verdict_text(report.verdict));
+  json.key("text").made(verdict_text(report.verdict));
   json.end_object();
 
   json.end_object();
@@ -438,7 +472,7 @@ std::string json_failure(std::optional<std::string_view> url, std::string_view s
   JsonWriter json;
   json.begin_object();
   json.key("ok").boolean(false);
-  json.key("tarlix_version").string(tarlix_version());
+  json.key("tarlix_version").made(tarlix_version());
   json.key("url");
   if (url) {
     json.string(url::mask_typed_password(*url));
@@ -446,7 +480,7 @@ std::string json_failure(std::optional<std::string_view> url, std::string_view s
     json.null();
   }
   json.key("error").begin_object();
-  json.key("stage").string(stage);
+  json.key("stage").made(stage);
   json.key("message").string(url::mask_passwords_in_text(error.message()));
   json.key("causes").begin_array();
   for (const Error* cause = error.cause(); cause != nullptr; cause = cause->cause()) {

@@ -2,8 +2,11 @@
 // object on one line, UTF-8, ending in a line feed. Its members are
 // described in docs/report.schema.json. Durations
 // are numbers of milliseconds; absent values are null; URLs show passwords
-// as ***, and every string value has the run's secrets masked
-// (logging/secrets.hpp).
+// as ***, and every string value that came from outside (URLs, names,
+// header values, library and server texts, causes) has the run's secrets
+// masked (logging/secrets.hpp); the values the run made (times, enumerations'
+// texts, addresses, the serial and fingerprint, the snapshot's path) never
+// do, so that the document stays valid for any password.
 #pragma once
 
 #include <chrono>

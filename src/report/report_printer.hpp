@@ -19,7 +19,10 @@ using RowWriter = std::function<void(std::string_view row)>;
 Result<void> print_report(const WebsiteReport& report);
 
 /// Formats the report's rows in order and hands each to `write_row` as soon
-/// as it is formatted; nothing is collected first.
+/// as it is formatted; nothing is collected first. The run's secrets are
+/// masked in the texts that came from outside (the URL, the host, server
+/// names), never in the values the run made (times, durations, sizes,
+/// addresses, marks, the grade and the verdict).
 void write_report(const WebsiteReport& report, const RowWriter& write_row);
 
 }  // namespace tarlix::report

@@ -13,6 +13,7 @@
 #include "report/set_cookie.hpp"
 #include "report/structured_field.hpp"
 #include "text/ascii.hpp"
+#include "text/utf8.hpp"
 
 namespace tarlix::report {
 namespace {
@@ -53,6 +54,15 @@ struct HstsValue {
   std::optional<std::uint64_t> max_age;
 };
 
+// The character at `pos` of `value`, whole: a reason that quotes it never
+// ends inside one. A byte that is no part of well-formed UTF-8 is one.
+std::string_view character_at(std::string_view value, std::size_t pos) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(value.data());
+  if (bytes[pos] < 0x80) return value.substr(pos, 1);
+  const std::size_t length = text::utf8_sequence_length(bytes + pos, value.size() - pos);
+  return value.substr(pos, length == 0 ? 1 : length);
+}
+
 HstsValue parse_hsts(std::string_view value) {
   HstsValue out;
   NameSet seen;  // views into `value`
@@ -70,7 +80,7 @@ HstsValue parse_hsts(std::string_view value) {
     const std::size_t name_start = pos;
     while (pos < value.size() && kTokenChars.contains(value[pos])) ++pos;
     if (pos == name_start) {
-      out.error = fmt::format("unexpected \"{}\"", value[pos]);
+      out.error = fmt::format("unexpected \"{}\"", character_at(value, pos));
       return out;
     }
     const std::string_view name_as_sent = value.substr(name_start, pos - name_start);
@@ -103,7 +113,7 @@ HstsValue parse_hsts(std::string_view value) {
       skip_blanks();
     }
     if (pos < value.size() && value[pos] != ';') {
-      out.error = fmt::format("unexpected \"{}\" after {}", value[pos], name);
+      out.error = fmt::format("unexpected \"{}\" after {}", character_at(value, pos), name);
       return out;
     }
     if (!seen.insert(name_as_sent)) {

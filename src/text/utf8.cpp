@@ -56,6 +56,21 @@ std::size_t valid_utf8_prefix_length(std::string_view text) {
 
 bool is_valid_utf8(std::string_view text) { return valid_utf8_prefix_length(text) == text.size(); }
 
+std::string_view utf8_prefix(std::string_view text, std::size_t max_bytes) {
+  if (text.size() <= max_bytes) return text;
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+  // A character is at most four bytes: look back at most three for its lead.
+  for (std::size_t back = 0; back < 4 && back <= max_bytes; ++back) {
+    const std::size_t start = max_bytes - back;
+    if (!detail::is_utf8_continuation(bytes[start])) {
+      if (bytes[start] < 0x80) return text.substr(0, max_bytes);
+      const std::size_t length = utf8_sequence_length(bytes + start, text.size() - start);
+      return text.substr(0, length > back ? start : max_bytes);
+    }
+  }
+  return text.substr(0, max_bytes);
+}
+
 std::string to_valid_utf8(std::string_view text) {
   std::string out;
   for (;;) {

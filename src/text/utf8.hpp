@@ -66,6 +66,11 @@ inline std::size_t utf8_sequence_length(const unsigned char* p, std::size_t avai
 /// afresh.
 std::size_t utf8_maximal_subpart_length(const unsigned char* p, std::size_t available);
 
+/// The longest prefix of `text` of at most `max_bytes` bytes that does not end
+/// inside a well-formed character: a cut that would split one is moved back
+/// to the character's start. `text` itself when it is not longer.
+std::string_view utf8_prefix(std::string_view text, std::size_t max_bytes);
+
 /// `text` with every maximal ill-formed subpart replaced by U+FFFD.
 /// Well-formed text comes back unchanged.
 std::string to_valid_utf8(std::string_view text);

@@ -196,6 +196,12 @@ class CertificateTest(harness.TarlixTestCase):
                     continue  # WinHTTP may refuse the handshake before it hands the certificate over
                 self.assertIsNotNone(certificate, error)
                 self.assertEqual((certificate["subject"], certificate["issuer"]), (subject, issuer))
+                if name == "expired":
+                    # One certificate, one age: the cause counts the days as
+                    # days_remaining does, in the same document.
+                    ago = -certificate["days_remaining"]
+                    self.assertIn(f"({ago} day{'' if ago == 1 else 's'} ago)",
+                                  " ".join(error["causes"]))
         self.assertEqual(os.listdir(self.workdir), [])
 
     def test_days_remaining_count_from_the_check_time(self):

@@ -3,6 +3,7 @@ with its assessment by the README's table, and its cookies; the -v lines
 list each header's assessment. A default run's output is as it was."""
 
 import os
+import re
 import unittest
 
 import harness
@@ -44,7 +45,55 @@ COOKIES = [
 ]
 
 
+# Header fields whose values hold what a terminal obeys (DEL, the C1 CSI),
+# what reorders a line (U+202E), and bytes that are no UTF-8 (half of é, FF),
+# written byte for byte (latin-1 strings); and the JSON value of each. The
+# -v lines quote the cookies' names and the weak HSTS value.
+HOSTILE_FIELDS = [
+    ("X-Frame-Options", "A\x7fB\xc2\x9b2JC"),
+    ("Referrer-Policy", "\xe2\x80\xaeno-referrer"),
+    ("Strict-Transport-Security", "\xc3"),
+    ("Set-Cookie", "bad\xff=1; Secure; HttpOnly; SameSite=Strict"),
+    ("Set-Cookie", "\xc2\x9b2J\xe2\x81\xa6=1; Secure; HttpOnly; SameSite=Strict"),
+]
+HOSTILE_VALUES = {
+    "x-frame-options": "A\x7fB\x9b2JC",
+    "referrer-policy": "\u202eno-referrer",
+    "strict-transport-security": "\ufffd",
+}
+# Characters that must never reach a terminal raw; in the log lines, no
+# U+FFFD either (the runner's reading of a byte that is no UTF-8).
+RAW_CONTROLS = re.compile("[\x00-\x09\x0b-\x1f\x7f-\x9f\u202a-\u202e\u2066-\u2069]")
+RAW_IN_LINES = re.compile("[\x00-\x09\x0b-\x1f\x7f-\x9f\u202a-\u202e\u2066-\u2069\ufffd]")
+
+
 class SecurityHeadersTest(harness.TarlixTestCase):
+
+    def test_what_a_terminal_would_obey_is_escaped_in_every_output(self):
+        server = self.serve({"/": respond(200, PAGE, HOSTILE_FIELDS)}, tls=True)
+        runs = harness.at_the_same_time(
+            (True, False), lambda json: self.run_tarlix(
+                None, args=["-v"] + (["--json"] if json else []) + [server.url("/")]))
+        for json_run, run in runs.items():
+            with self.subTest(json=json_run):
+                self.assertSucceeded(run)
+                # Nothing raw on either stream (U+FFFD: a byte that is no UTF-8).
+                self.assertIsNone(RAW_IN_LINES.search(run.stderr), run.stderr)
+                if json_run:
+                    self.assertIsNone(RAW_CONTROLS.search(run.stdout), run.stdout)
+                    for escaped in (r"A\u007fB\u009b2JC", r"\u202eno-referrer"):
+                        self.assertIn(escaped, run.stdout)
+                    assessed = harness.json_document(run)["security_headers"]
+                    for name, value in HOSTILE_VALUES.items():
+                        self.assertEqual(assessed[name]["value"], value, name)
+                    self.assertEqual([c["name"] for c in assessed["cookies"]],
+                                     ["bad\ufffd", "\x9b2J\u2066"])
+                else:
+                    self.assertIsNone(RAW_CONTROLS.search(run.stdout), run.stdout)
+                # The -v lines show each escaped, byte for byte.
+                lines = "\n".join(run.messages)
+                for shown in (r'unexpected "\xc3"', r"cookie bad\xff: good", r"cookie \u{9b}2J\u{2066}: good"):
+                    self.assertIn(shown, lines)
 
     def test_the_final_responses_headers_and_cookies_are_assessed(self):
         server = self.serve({"/start": redirect(302, "/page"),

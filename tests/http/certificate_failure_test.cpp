@@ -41,12 +41,14 @@ TEST(CertificateProblemCause, SaysWhichCheckFailedWithTheCertificatesFacts) {
   };
   const sys_days dec13{2026y / 12 / 13};
   const Case cases[] = {
-      {CertificateProblem::Expired, &full, "www.example.com", dec13 + 10h,
+      {CertificateProblem::Expired, &full, "www.example.com", dec13,
        "certificate expired on 2026-12-01T00:00:00Z (12 days ago)"},
+      {CertificateProblem::Expired, &full, "www.example.com", dec13 + 10h,
+       "certificate expired on 2026-12-01T00:00:00Z (13 days ago)"},
       {CertificateProblem::Expired, &full, "www.example.com", sys_days{2026y / 12 / 2},
        "certificate expired on 2026-12-01T00:00:00Z (1 day ago)"},
       {CertificateProblem::Expired, &full, "www.example.com", sys_days{2026y / 12 / 1} + 5h,
-       "certificate expired on 2026-12-01T00:00:00Z (less than a day ago)"},
+       "certificate expired on 2026-12-01T00:00:00Z (1 day ago)"},
       // The verifier's clock was ahead of the check time: no count.
       {CertificateProblem::Expired, &full, "www.example.com", sys_days{2026y / 11 / 30},
        "certificate expired on 2026-12-01T00:00:00Z"},
@@ -81,6 +83,43 @@ TEST(CertificateProblemCause, SaysWhichCheckFailedWithTheCertificatesFacts) {
   }
 }
 
+// The cause and the JSON document's days_remaining describe one certificate
+// at one check time: the days ago are minus the days remaining.
+TEST(CertificateProblemCause, CountsTheDaysOfAnExpiredCertificateAsDaysRemainingDoes) {
+  const CertificateInfo certificate = example_certificate();
+  const sys_days expiry{2026y / 12 / 1};
+  const system_clock::duration after[] = {1s, 5h, 23h + 59min + 59s, 24h, 24h + 1s, 36h,
+                                           378 * 24h + 12h, 379 * 24h - 1ms};
+  for (const auto& elapsed : after) {
+    const system_clock::time_point check = expiry + elapsed;
+    const std::int64_t remaining = *days_remaining(certificate, check);
+    ASSERT_LT(remaining, 0);
+    const std::string count = remaining == -1 ? "1 day" : std::to_string(-remaining) + " days";
+    EXPECT_EQ(certificate_problem_cause(CertificateProblem::Expired, &certificate, "h", check),
+              "certificate expired on 2026-12-01T00:00:00Z (" + count + " ago)")
+        << duration_cast<seconds>(elapsed).count() << " s after";
+  }
+}
+
+TEST(CertificateProblemCause, ListsTheFirstTenOfManyAlternativeNamesAndTheirCount) {
+  CertificateInfo certificate = example_certificate();
+  std::vector<std::string> names;
+  for (int i = 0; i < 2000; ++i) names.push_back("host" + std::to_string(i) + ".test");
+  certificate.subject_alt_names = names;
+  const std::string cause = certificate_problem_cause(CertificateProblem::NameMismatch,
+                                                      &certificate, "other.test", {});
+  EXPECT_EQ(cause,
+            "certificate is for host0.test, host1.test, host2.test, host3.test, host4.test, "
+            "host5.test, host6.test, host7.test, host8.test, host9.test, … (the first 10 of "
+            "2000 names); not for other.test");
+
+  names.resize(10);  // ten are all listed
+  certificate.subject_alt_names = names;
+  EXPECT_EQ(certificate_problem_cause(CertificateProblem::NameMismatch, &certificate, "x.test", {}),
+            "certificate is for host0.test, host1.test, host2.test, host3.test, host4.test, "
+            "host5.test, host6.test, host7.test, host8.test, host9.test; not for x.test");
+}
+
 TEST(CertificateRejectionCause, NamesTheChainsCertificateWhoseDatesFailed) {
   CertificateInfo intermediate = example_certificate();
   intermediate.subject = "CN=Example Intermediate";
@@ -95,9 +134,9 @@ TEST(CertificateRejectionCause, NamesTheChainsCertificateWhoseDatesFailed) {
   const Case cases[] = {
       {"an expired intermediate", CertificateProblem::Expired, 1,
        "in the chain, CN=Example Intermediate: certificate expired on 2026-12-01T00:00:00Z "
-       "(12 days ago)"},
+       "(13 days ago)"},
       {"the server's own expired certificate", CertificateProblem::Expired, 0,
-       "certificate expired on 2026-12-01T00:00:00Z (12 days ago)"},
+       "certificate expired on 2026-12-01T00:00:00Z (13 days ago)"},
       {"a root that is not trusted names its issuer alone", CertificateProblem::UnknownIssuer, 2,
        "issuer CN=Example CA,O=Example is not trusted"},
       {"a failure without a cause of its own", std::nullopt, 0, std::nullopt},

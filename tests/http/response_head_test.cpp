@@ -60,9 +60,12 @@ TEST(ResponseHeadParser, TakesTheTransportsOwnReadingOfAStatusLine) {
   EXPECT_EQ(parser.take_head().status_code, 200);
 }
 
-TEST(ResponseHeadParser, AnInvalidStatusLineIsShownCutShort) {
+TEST(ResponseHeadParser, AnInvalidStatusLineIsShownCutShortButNeverInsideACharacter) {
   const std::string line = "HTTP/1.1 " + std::string(500, 'x');
   EXPECT_EQ(parse_head(line).invalid_status_line(), line.substr(0, 200));
+  // 你 (three bytes) from byte 198 on: the cut at 200 would split it.
+  const std::string cjk = "HTTP/1.1 " + std::string(189, 'x') + "\xE4\xBD\xA0" + "yyy";
+  EXPECT_EQ(parse_head(cjk).invalid_status_line(), cjk.substr(0, 198));
 }
 
 TEST(ResponseHeadParser, AFinalHeadAfterAnInterimOneIsValid) {

@@ -121,9 +121,9 @@ TEST_F(LoggerTest, MessagesAreFormattedOnlyWhenTheLevelIsEnabled) {
   EXPECT_FALSE(level_enabled(Level::Trace));
   int formatted = 0;
   testing_support::CapturedFd err(2);
-  log_at(Level::Trace, "{}", CountsFormatting{&formatted});
+  log_at(Level::Trace, "{}", made(CountsFormatting{&formatted}));
   EXPECT_EQ(formatted, 0);
-  log_at(Level::Debug, "{}", CountsFormatting{&formatted});
+  log_at(Level::Debug, "{}", made(CountsFormatting{&formatted}));
   EXPECT_EQ(formatted, 1);
 }
 
@@ -133,10 +133,10 @@ TEST_F(LoggerTest, TheRunsSecretsAreMaskedInEveryRecord) {
   add_secrets({"pa'SECRET", "tab\tSECRET", "pa\"SECRET"});
   add_secret("pw");
   const std::string err = testing_support::output_of(2, [] {
-    error("❌ in 'http://user:pa'SECRET@[::1:3128'");
+    error("❌ in '{}'", "http://user:pa'SECRET@[::1:3128");
     write_record(Level::Debug, "tarlix::http", "tarlix::http", "proxy tab\\tSECRET refused");
-    debug("Url {{ password: \"pa\\\"SECRET\" }}");
-    info("short http://u:pw@h/ but pwd stays");
+    debug("Url {{ password: {} }}", "\"pa\\\"SECRET\"");
+    info("{}", "short http://u:pw@h/ but pwd stays");
   });
   EXPECT_EQ(err.find("SECRET"), std::string::npos) << err;
   EXPECT_NE(err.find("] - ❌ in 'http://user:***@[::1:3128'\n"), std::string::npos) << err;
@@ -145,6 +145,45 @@ TEST_F(LoggerTest, TheRunsSecretsAreMaskedInEveryRecord) {
   EXPECT_NE(err.find("] - short http://u:***@h/ but pwd stays\n"), std::string::npos) << err;
 
   EXPECT_EQ(mask_secrets("Error: 'foo://user:pa'SECRET@h'"), "Error: 'foo://user:***@h'");
+}
+
+// A password that occurs in a date, a grade, an address or a file name is
+// masked in the texts from outside and never in what the run made.
+TEST_F(LoggerTest, ValuesTheRunMadeAreNeverMasked) {
+  add_secrets({"2026", "Excellent", "127.0", "webpage"});
+  const std::string err = testing_support::output_of(2, [] {
+    info("💾 {} at {}, {} from {} ({} bytes)", made(std::string("webpage_20261214_165840.html")),
+         made(std::string_view("2026-12-14 16:58:40")), made(std::string_view("Excellent")),
+         "http://u:2026@127.0.0.1/webpage?Excellent", 2026);
+  });
+  EXPECT_NE(err.find("] - 💾 webpage_20261214_165840.html at 2026-12-14 16:58:40, Excellent from "
+                     "http://u:***@***.0.1/***?*** (2026 bytes)\n"),
+            std::string::npos)
+      << err;
+  EXPECT_EQ(format_shown("{} {}", made(std::string("127.0.0.1")), "127.0.0.1"), "127.0.0.1 ***.0.1");
+}
+
+// Whatever a record quotes, its line is one line of UTF-8 without a
+// character that a terminal obeys or that reorders what a reader sees.
+TEST_F(LoggerTest, ControlsBidiControlsAndIllFormedBytesAreEscapedInEveryRecord) {
+  const std::pair<std::string_view, std::string_view> table[] = {
+      {"a\x1b[2Jb", "a\\u{1b}[2Jb"},
+      {"line\nbreak\r", "line\\nbreak\\r"},
+      {"A\x7f" "B\xc2\x9b" "2JC", "A\\u{7f}B\\u{9b}2JC"},
+      {"\u202Egnp.exe", "\\u{202e}gnp.exe"},
+      {"bad\xff\xfe", "bad\\xff\\xfe"},
+      {"\"\xc3\"", "\"\\xc3\""},
+  };
+  for (const auto& [raw, shown] : table) {
+    const std::string err = testing_support::output_of(2, [&] {
+      info("{}", raw);
+      write_record(Level::Warn, "tarlix::http", "tarlix::http", raw);
+    });
+    const std::string expected = "] - " + std::string(shown) + "\n";
+    std::size_t first = err.find(expected);
+    ASSERT_NE(first, std::string::npos) << err;
+    EXPECT_NE(err.find(expected, first + 1), std::string::npos) << err;
+  }
 }
 
 TEST_F(LoggerTest, AScopedLoggerTakesTheRecordsOfItsScopeAndGivesThemBack) {

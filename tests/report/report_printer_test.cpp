@@ -10,6 +10,7 @@
 #include "support/captured_fd.hpp"
 #include "support/system.hpp"
 #include "report/grading.hpp"
+#include "logging/secrets.hpp"
 
 namespace tarlix::report {
 namespace {
@@ -341,6 +342,29 @@ TEST(ReportPrinter, AReportToAClosedStandardOutputFails) {
   ASSERT_FALSE(printed->ok());
   EXPECT_EQ(printed->error().message(), "输出报告失败");
   EXPECT_NE(printed->error().cause(), nullptr);
+}
+
+// Last in this file: the secrets it adds stay for the rest of the process.
+// A password that occurs in the check time, an address or the grade is
+// masked in the URL, the host and the servers' names, and nowhere else.
+TEST(ReportPrinter, SecretsAreMaskedInTextFromOutsideOnly) {
+  log::add_secrets({"2025", "127.0", "Slow", "Google"});
+  WebsiteReport record = full_record();
+  record.url = "http://u:***@127.0.0.1/2025/Slow";
+  record.dns.domain = "127.0.0.1";
+  const std::string text = text_of(record);
+  for (const char* row : {"🔗 检测URL: http://u:***@***.0.1/***/***\n",
+                          "🕒 检测时间: 2025-03-07 09:05:01\n",
+                          "  • 解析域名: ***.0.1\n",
+                          "    [01] IPv4: 127.0.0.1\n",
+                          "    [01] 127.0.0.2:53 (*** Public DNS) - 递归DNS服务器\n",
+                          "    [02] 递归DNS服务器 → 127.0.0.2:53 (*** Public DNS)\n",
+                          "  • 性能等级: Slow\n"}) {
+    EXPECT_NE(text.find(row), std::string::npos) << row << "\n" << text;
+  }
+  testing_support::CapturedFd stdout_capture(1);
+  EXPECT_TRUE(print_report(record).ok());
+  EXPECT_EQ(stdout_capture.finish(), text);
 }
 
 }  // namespace

@@ -75,6 +75,11 @@ const std::vector<HeaderRow>& header_rows() {
       {"the field twice", kHsts, W, kHttps,
        {{kHsts, "max-age=31536000"}, {kHsts, "max-age=31536000"}}, "2 times"},
       {"max-age not a number", kHsts, W, kHttps, {{kHsts, "max-age=1y"}}},
+      // What is quoted is a whole character, never a part of one.
+      {"an unexpected character", kHsts, W, kHttps, {{kHsts, "\xC3\xA9"}}, "unexpected \"\xC3\xA9\""},
+      {"an unexpected character after a name", kHsts, W, kHttps, {{kHsts, "max-age=1 \xE4\xBD\xA0"}},
+       "unexpected \"\xE4\xBD\xA0\" after max-age"},
+      {"an unexpected byte that is no UTF-8", kHsts, W, kHttps, {{kHsts, "\xC3"}}, "unexpected \"\xC3\""},
       {"over plain http", kHsts, W, kHttp, {{kHsts, "max-age=31536000"}}, "http"},
       {"absent over plain http", kHsts, M, kHttp, {}},
       {"absent over https", kHsts, M, kHttps, {}},

@@ -55,5 +55,28 @@ TEST(ValidUtf8PrefixLength, StopsAtTheFirstIllFormedOrCutOffSequenceAtEveryOffse
   }
 }
 
+TEST(Utf8Prefix, NeverCutsInsideACharacter) {
+  struct Case {
+    const char* what;
+    std::string_view text;
+    std::size_t max_bytes;
+    std::string_view prefix;
+  };
+  const Case cases[] = {
+      {"short enough", "abc", 5, "abc"},
+      {"exactly long enough", "abc", 3, "abc"},
+      {"ASCII cut anywhere", "abcdef", 4, "abcd"},
+      {"after a whole character", "a\xC3\xA9" "b", 3, "a\xC3\xA9"},
+      {"inside a two-byte character", "a\xC3\xA9", 2, "a"},
+      {"inside a three-byte character, after one", "\xE4\xBD\xA0", 1, ""},
+      {"inside a three-byte character, after two", "x\xE4\xBD\xA0", 3, "x"},
+      {"inside a four-byte character", "\xF0\x9F\x98\x80!", 3, ""},
+      {"ill-formed bytes are cut where asked", "a\x80\x80\x80\x80\x80", 3, "a\x80\x80"},
+      {"a cut sequence is cut where asked", "a\xE4\xBD" "bc", 2, "a\xE4"},
+      {"nothing asked", "\xC3\xA9", 0, ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(utf8_prefix(c.text, c.max_bytes), c.prefix) << c.what;
+}
+
 }  // namespace
 }  // namespace tarlix::text
