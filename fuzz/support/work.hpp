@@ -1,0 +1,45 @@
+// The work that the fuzzers' code under test does, counted rather than
+// timed: the fuzz build gives every code region a counter of clang's
+// profile instrumentation, and the regions a call runs are the same on
+// every run whatever the machine's load. The fuzzers check with it that a
+// parser's work grows linearly with its input.
+#pragma once
+
+#include <cstdint>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace tarlix::fuzz {
+
+/// Aborts the run (libFuzzer then keeps the input) unless `condition`.
+inline void require(bool condition) {
+  if (!condition) std::abort();
+}
+
+/// The code regions that `call` runs, counted by the profile counters of
+/// all instrumented code. The same call on the same state always counts
+/// the same.
+std::uint64_t work_of(const std::function<void()>& call);
+
+/// How many bytes the shorter of the two texts of require_linear has at
+/// least.
+inline constexpr std::size_t kLinearBase = 1024;
+
+/// require_linear checks one unit in this many, chosen by the unit's bytes
+/// (so that a run on one input repeats its verdict), since the two long
+/// texts cost a fuzzer far more than its own short input.
+inline constexpr std::uint32_t kLinearSampling = 4;
+
+/// `unit` written `copies` times.
+std::string repeated(std::string_view unit, std::size_t copies);
+
+/// Aborts when `parse` does more than 3 times the work for a text of 2n
+/// copies of `unit` as for n copies, where n copies are at least
+/// kLinearBase bytes: linear work doubles (n log n a little more), and
+/// quadratic work nears four times as it grows. Nothing for an empty
+/// `unit`, and for three units in four (kLinearSampling).
+void require_linear(std::string_view unit, const std::function<void(std::string_view)>& parse);
+
+}  // namespace tarlix::fuzz
