@@ -14,7 +14,8 @@
 namespace tarlix::fuzz {
 
 /// Aborts the run (libFuzzer then keeps the input) unless `condition`.
-inline void require(bool condition) {
+/// Never inlined, so that the stack trace names the line of the check.
+[[gnu::noinline]] inline void require(bool condition) {
   if (!condition) std::abort();
 }
 
