@@ -172,6 +172,22 @@ void check_serial(std::string_view big_endian) {
   require(tarlix::http::serial_hex(bytes(big_endian)) == expected);
 }
 
+// The name's RDNs repeated to at least 64 RDNs and then twice as often:
+// writing the second may cost at most three times the first. (Repeating
+// the input's bytes instead would shift where its length bytes fall.)
+void check_name_work(std::string_view input) {
+  const std::vector<RelativeName> rdns = name_of(input);
+  if (rdns.empty()) return;
+  const std::size_t copies = (64 + rdns.size() - 1) / rdns.size();
+  std::vector<RelativeName> shorter;
+  for (std::size_t i = 0; i < copies; ++i) shorter.insert(shorter.end(), rdns.begin(), rdns.end());
+  std::vector<RelativeName> longer = shorter;
+  longer.insert(longer.end(), shorter.begin(), shorter.end());
+  const auto once = tarlix::fuzz::work_of([&] { (void)tarlix::http::format_distinguished_name(shorter); });
+  const auto twice = tarlix::fuzz::work_of([&] { (void)tarlix::http::format_distinguished_name(longer); });
+  require(twice <= 3 * once);
+}
+
 std::size_t attribute_count(const X509_NAME* name) {
   return name == nullptr ? 0 : static_cast<std::size_t>(X509_NAME_entry_count(name));
 }
@@ -212,9 +228,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       break;
     case 1:
       check_name(input);
-      require_linear(input, [](std::string_view unit) {
-        (void)tarlix::http::format_distinguished_name(name_of(unit));
-      });
+      check_name_work(input);
       break;
     case 2:
       check_address(input);

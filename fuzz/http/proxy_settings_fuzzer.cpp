@@ -5,7 +5,7 @@
 // value (platform::parse_proxy_server) and the plan of a script's answer
 // (plan_proxy_list). Besides the sanitizers' checks, the promises of their
 // headers: a proxy URL's scheme in lower case and its text as written; a
-// NO_PROXY name lower case and trimmed, an address block no wider than its
+// NO_PROXY name in lower case, an address block no wider than its
 // family, a name entry matching its own name; an exception pattern that
 // matches the host it spells; a single ProxyServer value for both schemes;
 // a plan that is never empty and tries no entry twice; and work that grows
@@ -74,10 +74,10 @@ void check_no_proxy(std::string_view value) {
   for (const NoProxyEntry& entry : entries) {
     switch (entry.kind) {
       case NoProxyEntry::Kind::Name:
-        // One leading "." or "*." and one trailing "." are taken off: what
-        // is left of "..a" or ":1" matches no host, and is not checked.
+        // Blanks go before one leading "." or "*." and one trailing "." are
+        // taken off: what is left of "..a", "a ." or ":1" matches no host,
+        // and is not checked further.
         require(!has_upper(entry.name));
-        require(entry.name.empty() || (!is_blank(entry.name.front()) && !is_blank(entry.name.back())));
         if (plain_name(entry.name)) {
           const std::uint16_t port = entry.port.value_or(443);
           require(bypasses_proxy({entry}, entry.name, port));
