@@ -172,8 +172,9 @@ void check_serial(std::string_view big_endian) {
   require(tarlix::http::serial_hex(bytes(big_endian)) == expected);
 }
 
-// The name's RDNs repeated to at least 64 RDNs and then twice as often:
-// writing the second may cost at most three times the first. (Repeating
+// The name's RDNs repeated to at least 64 RDNs and then four times as
+// often: writing the second may cost at most six times the first, as
+// tarlix::fuzz::require_linear judges. (Repeating
 // the input's bytes instead would shift where its length bytes fall.)
 void check_name_work(std::string_view input) {
   const std::vector<RelativeName> rdns = name_of(input);
@@ -181,11 +182,12 @@ void check_name_work(std::string_view input) {
   const std::size_t copies = (64 + rdns.size() - 1) / rdns.size();
   std::vector<RelativeName> shorter;
   for (std::size_t i = 0; i < copies; ++i) shorter.insert(shorter.end(), rdns.begin(), rdns.end());
-  std::vector<RelativeName> longer = shorter;
-  longer.insert(longer.end(), shorter.begin(), shorter.end());
+  std::vector<RelativeName> longer;
+  for (int i = 0; i < 4; ++i) longer.insert(longer.end(), shorter.begin(), shorter.end());
   const auto once = tarlix::fuzz::work_of([&] { (void)tarlix::http::format_distinguished_name(shorter); });
-  const auto twice = tarlix::fuzz::work_of([&] { (void)tarlix::http::format_distinguished_name(longer); });
-  require(twice <= 3 * once);
+  const auto four_times =
+      tarlix::fuzz::work_of([&] { (void)tarlix::http::format_distinguished_name(longer); });
+  require(four_times <= 6 * once);
 }
 
 std::size_t attribute_count(const X509_NAME* name) {

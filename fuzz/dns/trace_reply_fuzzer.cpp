@@ -73,15 +73,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   check(tarlix::dns::read_reply(answer, zone, question), zone, question);
 
-  // Every section repeated until there are at least 64 records, then twice
-  // as often: the second reading may cost at most three times the first.
+  // Every section repeated until there are at least 64 records, then four
+  // times as often: the second reading may cost at most six times the first
+  // (as tarlix::fuzz::require_linear judges).
   const std::size_t records = answer.answers.size() + answer.authorities.size() + answer.additionals.size();
   if (records == 0) return 0;
   const std::size_t copies = (64 + records - 1) / records;
   const Message shorter = repeated(answer, copies);
-  const Message longer = repeated(answer, 2 * copies);
+  const Message longer = repeated(answer, 4 * copies);
   const auto once = tarlix::fuzz::work_of([&] { (void)tarlix::dns::read_reply(shorter, zone, question); });
-  const auto twice = tarlix::fuzz::work_of([&] { (void)tarlix::dns::read_reply(longer, zone, question); });
-  require(twice <= 3 * once);
+  const auto four_times =
+      tarlix::fuzz::work_of([&] { (void)tarlix::dns::read_reply(longer, zone, question); });
+  require(four_times <= 6 * once);
   return 0;
 }

@@ -46,8 +46,6 @@ bool has_upper(std::string_view text) {
   return false;
 }
 
-bool is_blank(char c) { return c == ' ' || c == '\t'; }
-
 void check_proxy_url(std::string_view setting) {
   const auto proxy = parse_proxy_url(setting);
   if (!proxy.ok()) {
@@ -100,8 +98,8 @@ void check_no_proxy(std::string_view value) {
 void check_override(std::string_view value) {
   const auto patterns = parse_proxy_override(value);
   for (const std::string& pattern : patterns) {
+    // Blanks go before the brackets: "[::1 ]" keeps its inner blank.
     require(!pattern.empty() && !has_upper(pattern) && pattern.find(';') == std::string::npos);
-    require(!is_blank(pattern.front()) && !is_blank(pattern.back()));
     // With its stars matching nothing, a pattern spells a host it matches.
     std::string host;
     for (const char c : pattern) {

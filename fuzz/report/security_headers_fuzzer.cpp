@@ -161,8 +161,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     default: {
       const bool https = (reader & 0x80) != 0;
       check_assessment(value, https);
+      // Linear in the number of fields, and in the value of one field.
       require_linear(value, [https](std::string_view v) {
         (void)assess_security_headers(fields_of(v), https);
+      });
+      const std::string_view line = value.substr(0, value.find('\n'));
+      if (line.empty()) break;
+      const std::string name(kFieldNames[static_cast<unsigned char>(line.front()) % kFieldNames.size()]);
+      require_linear(line.substr(1), [&](std::string_view v) {
+        tarlix::HeaderMap headers;
+        headers.append(name, std::string(v));
+        (void)assess_security_headers(headers, https);
       });
       break;
     }

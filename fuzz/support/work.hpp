@@ -36,11 +36,20 @@ inline constexpr std::uint32_t kLinearSampling = 4;
 /// `unit` written `copies` times.
 std::string repeated(std::string_view unit, std::size_t copies);
 
-/// Aborts when `parse` does more than 3 times the work for a text of 2n
+/// `unit` written `copies` times, each copy after a label of three
+/// lower-case letters that no other copy has ("aaa", "baa", …), so that a
+/// name at the start of the unit becomes as many different names.
+std::string labelled(std::string_view unit, std::size_t copies);
+
+/// Aborts when `parse` does more than 6 times the work for a text of 4n
 /// copies of `unit` as for n copies, where n copies are at least
-/// kLinearBase bytes: linear work doubles (n log n a little more), and
-/// quadratic work nears four times as it grows. Nothing for an empty
-/// `unit`, and for three units in four (kLinearSampling).
+/// kLinearBase bytes: linear work grows 4 times (n log n a little more,
+/// under 6 times from 16 items on), quadratic work nears 16 times, and a
+/// quadratic part that is a fifth of the work at n already gives more than
+/// 6 times. Checks plain copies and
+/// labelled ones (a parser may be linear in repeats of one name and
+/// quadratic in different names). Nothing for an empty `unit`, and for
+/// three units in four (kLinearSampling).
 void require_linear(std::string_view unit, const std::function<void(std::string_view)>& parse);
 
 }  // namespace tarlix::fuzz
