@@ -3,7 +3,7 @@
 // server asked as a server of a chosen zone. Besides the sanitizers'
 // checks, the promises of dns/trace_reply.hpp: a referral leads to a zone
 // below the one asked that holds the name sought, with its servers named
-// once each; no more aliases than the walk follows; a reason for every
+// once each; no more aliases than the walk can stop at; a reason for every
 // unusable answer and lameness for no other; and work that grows linearly
 // when every section of the answer is repeated.
 //
@@ -42,7 +42,9 @@ Message repeated(const Message& message, std::size_t copies) {
 }
 
 void check(const Reply& reply, const Name& zone, const tarlix::dnswire::Question& question) {
-  require(reply.aliases.size() <= tarlix::dns::kMaxAliases);
+  // The walk follows kMaxAliases links; one more may come back for it to
+  // stop at.
+  require(reply.aliases.size() <= tarlix::dns::kMaxAliases + 1);
   const Name& sought = reply.aliases.empty() ? question.name : reply.aliases.back();
   if (reply.kind == Reply::Kind::Referral) {
     require(reply.zone.is_within(zone) && !(reply.zone == zone));
