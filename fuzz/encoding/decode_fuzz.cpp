@@ -7,6 +7,14 @@
 // Input: the first byte picks the label, the second the way the body is
 // split into chunks; the rest is the body. The body's first line also
 // serves as a Content-Type value whose charset is read.
+//
+// The fuzz build cuts the decoder's output into pieces of
+// OutputBuffer::kMaxPieceInput input bytes (512 there, 256 KiB elsewhere),
+// so that ordinary inputs fill the buffer in the middle of a chunk. The
+// checking code below is left out of coverage instrumentation
+// (TARLIX_NOT_FUZZED): its branches are no behaviour of the decoder, and
+// instrumenting them made every output byte cost as much as decoding it.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -16,6 +24,9 @@
 #include "encoding/decoder.hpp"
 #include "encoding/encoding.hpp"
 #include "encoding/tables/label_table.hpp"
+#include "encoding/utf8_output.hpp"
+
+#define TARLIX_NOT_FUZZED __attribute__((no_sanitize("coverage")))
 
 namespace {
 
@@ -23,7 +34,7 @@ using namespace tarlix::encoding;
 
 // Well-formed UTF-8 by the table of well-formed byte sequences, one byte at
 // a time.
-bool reference_is_utf8(std::string_view text) {
+TARLIX_NOT_FUZZED bool reference_is_utf8(std::string_view text) {
   std::size_t i = 0;
   while (i < text.size()) {
     const auto b0 = static_cast<unsigned char>(text[i]);
@@ -64,7 +75,7 @@ void require(bool condition) {
 // Joins the pieces, checking each one as it arrives.
 class CheckingSink final : public TextSink {
  public:
-  void write(std::string_view piece) override {
+  TARLIX_NOT_FUZZED void write(std::string_view piece) override {
     require(!piece.empty());
     require(reference_is_utf8(piece));
     text += piece;
@@ -72,11 +83,10 @@ class CheckingSink final : public TextSink {
   std::string text;
 };
 
-// Checks each piece like CheckingSink but keeps only a hash of the text,
-// for inputs too large to copy at every run.
+// Checks each piece like CheckingSink but keeps only a hash of the text.
 class HashingSink final : public TextSink {
  public:
-  void write(std::string_view piece) override {
+  TARLIX_NOT_FUZZED void write(std::string_view piece) override {
     require(!piece.empty());
     require(reference_is_utf8(piece));
     for (const char c : piece) hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001B3u;
@@ -154,20 +164,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (valid) require(whole.text == body);
   }
 
-  // One split in 64: the body repeated past the 256 KiB that one piece of
-  // the decoder's buffer holds, so that the buffer fills in the middle of
-  // a chunk, as one chunk against chunks of 100000 bytes.
-  if (split % 64 == 63 && !body.empty()) {
+  // One split in 8: the body repeated past what one piece of the decoder's
+  // buffer holds, so that even a short body fills the buffer in the middle
+  // of a chunk, as one chunk against chunks of 3/8 of a piece.
+  constexpr std::size_t kPiece = detail::OutputBuffer::kMaxPieceInput;
+  if (split % 8 == 7 && !body.empty()) {
     std::string large(body);
-    while (large.size() < 270 * 1024) large += large;
+    while (large.size() < kPiece + kPiece / 16) large += large;
     HashingSink large_whole;
     Decoder large_one_chunk(*encoding);
     large_one_chunk.decode(large, large_whole);
     large_one_chunk.finish(large_whole);
     HashingSink large_streamed;
     Decoder large_chunked(*encoding);
-    for (std::size_t at = 0; at < large.size(); at += 100000) {
-      large_chunked.decode(std::string_view(large).substr(at, 100000), large_streamed);
+    for (std::size_t at = 0; at < large.size(); at += kPiece * 3 / 8) {
+      large_chunked.decode(std::string_view(large).substr(at, kPiece * 3 / 8), large_streamed);
     }
     large_chunked.finish(large_streamed);
     require(large_streamed.size == large_whole.size && large_streamed.hash == large_whole.hash);

@@ -59,8 +59,14 @@ inline constexpr std::size_t kMaxStepOutput = 2 * kMaxUtf8Length;
 /// limit() before each step, and flush() when it is passed.
 class OutputBuffer {
  public:
-  /// Input bytes whose text at most one piece holds.
+  /// Input bytes whose text at most one piece holds. The fuzz build sets a
+  /// few hundred bytes (TARLIX_FUZZ_PIECE_INPUT), so that the fuzzer's
+  /// small inputs fill the buffer in the middle of a chunk.
+#ifdef TARLIX_FUZZ_PIECE_INPUT
+  static constexpr std::size_t kMaxPieceInput = TARLIX_FUZZ_PIECE_INPUT;
+#else
   static constexpr std::size_t kMaxPieceInput = 256 * 1024;
+#endif
 
   /// Readies the buffer for the text of `input_size` bytes and returns
   /// where writing starts. Allocates only when `input_size` is larger than
