@@ -149,12 +149,11 @@ std::optional<std::vector<std::string>> alternative_names(const CERT_INFO& info)
 
 // --- Serial, dates -------------------------------------------------------------------
 
-// The serial is held least significant byte first, with the zero byte that
-// DER puts before a first byte of 0x80 or more.
-std::string serial_text(const CRYPT_INTEGER_BLOB& serial) {
+// The serial is held as its DER content, least significant byte first.
+std::string serial_of(const CRYPT_INTEGER_BLOB& serial) {
   std::vector<std::uint8_t> bytes(serial.pbData, serial.pbData + serial.cbData);
   std::reverse(bytes.begin(), bytes.end());
-  return serial_hex(bytes);
+  return serial_text_of_integer(bytes);
 }
 
 std::chrono::sys_seconds time_point(const FILETIME& time) {
@@ -288,7 +287,7 @@ CertificateInfo read_certificate(PCCERT_CONTEXT certificate, HCERTSTORE sent) {
   facts.subject = name_text(info.Subject);
   facts.issuer = name_text(info.Issuer);
   facts.subject_alt_names = alternative_names(info);
-  facts.serial = serial_text(info.SerialNumber);
+  facts.serial = serial_of(info.SerialNumber);
   facts.not_before = time_point(info.NotBefore);
   facts.not_after = time_point(info.NotAfter);
   facts.public_key = public_key_text(info.SubjectPublicKeyInfo);

@@ -1,6 +1,5 @@
 #include "http/certificate_openssl.hpp"
 
-#include <openssl/bio.h>
 #include <openssl/core_names.h>
 #include <openssl/ec.h>
 #include <openssl/evp.h>
@@ -18,13 +17,14 @@
 #include <vector>
 
 #include "http/certificate_text.hpp"
+#include "http/distinguished_name.hpp"
 #include "text/hex.hpp"
 
 namespace tarlix::http {
 namespace {
 
-struct BioFree {
-  void operator()(BIO* bio) const { BIO_free(bio); }
+struct AsnTypeFree {
+  void operator()(ASN1_TYPE* any) const { ASN1_TYPE_free(any); }
 };
 struct GeneralNamesFree {
   void operator()(GENERAL_NAMES* names) const { GENERAL_NAMES_free(names); }
@@ -34,20 +34,81 @@ std::span<const std::uint8_t> bytes_of(const ASN1_STRING* string) {
   return {ASN1_STRING_get0_data(string), static_cast<std::size_t>(ASN1_STRING_length(string))};
 }
 
-// RFC 4514: the most specific RDN first, "," between RDNs and "+" inside
-// one, the special characters escaped with "\", control characters as \XX,
-// a value of an attribute type without a name as #hex of its DER. Other
-// characters stay UTF-8 (the default RFC 2253 form would write them as \XX).
+// True for the string types whose values OpenSSL converts to UTF-8; other
+// values are written as their DER.
+bool is_string_type(int type) {
+  switch (type) {
+    case V_ASN1_UTF8STRING:
+    case V_ASN1_NUMERICSTRING:
+    case V_ASN1_PRINTABLESTRING:
+    case V_ASN1_T61STRING:
+    case V_ASN1_IA5STRING:
+    case V_ASN1_UTCTIME:
+    case V_ASN1_GENERALIZEDTIME:
+    case V_ASN1_VISIBLESTRING:
+    case V_ASN1_UNIVERSALSTRING:
+    case V_ASN1_BMPSTRING:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// A string value in UTF-8; nullopt when it does not convert (a UTF8String
+// that is not UTF-8, say).
+std::optional<std::string> string_value(const ASN1_STRING* value) {
+  unsigned char* utf8 = nullptr;
+  const int length = ASN1_STRING_to_UTF8(&utf8, value);
+  if (length < 0) return std::nullopt;
+  std::string text(reinterpret_cast<const char*>(utf8), static_cast<std::size_t>(length));
+  OPENSSL_free(utf8);
+  return text;
+}
+
+// The DER encoding of a name's value; nullopt when OpenSSL cannot encode it.
+std::optional<std::string> value_der(const ASN1_STRING* value) {
+  std::unique_ptr<ASN1_TYPE, AsnTypeFree> any(ASN1_TYPE_new());
+  if (!any || ASN1_TYPE_set1(any.get(), ASN1_STRING_type(value), value) != 1) return std::nullopt;
+  unsigned char* der = nullptr;
+  const int length = i2d_ASN1_TYPE(any.get(), &der);
+  if (length < 0) return std::nullopt;
+  std::string bytes(reinterpret_cast<const char*>(der), static_cast<std::size_t>(length));
+  OPENSSL_free(der);
+  return bytes;
+}
+
+std::optional<std::string> dotted_oid(const ASN1_OBJECT* oid) {
+  const int length = OBJ_obj2txt(nullptr, 0, oid, 1);
+  if (length <= 0) return std::nullopt;
+  std::string text(static_cast<std::size_t>(length) + 1, '\0');
+  OBJ_obj2txt(text.data(), length + 1, oid, 1);
+  text.resize(static_cast<std::size_t>(length));
+  return text;
+}
+
+// The name's attributes, RDN by RDN, written by distinguished_name.hpp
+// (the one name table of both systems); nullopt when a part cannot be read.
 std::optional<std::string> name_text(const X509_NAME* name) {
   if (name == nullptr) return std::nullopt;
-  std::unique_ptr<BIO, BioFree> bio(BIO_new(BIO_s_mem()));
-  if (!bio) return std::nullopt;
-  constexpr unsigned long kFlags = XN_FLAG_RFC2253 & ~ASN1_STRFLGS_ESC_MSB;
-  if (X509_NAME_print_ex(bio.get(), name, 0, kFlags) < 0) return std::nullopt;
-  char* data = nullptr;
-  const long size = BIO_get_mem_data(bio.get(), &data);
-  if (size < 0) return std::nullopt;
-  return std::string(data, static_cast<std::size_t>(size));
+  std::vector<RelativeName> rdns;
+  int current_set = -1;
+  for (int i = 0; i < X509_NAME_entry_count(name); ++i) {
+    const X509_NAME_ENTRY* entry = X509_NAME_get_entry(name, i);
+    // Entries of one RDN share their set number.
+    if (rdns.empty() || X509_NAME_ENTRY_set(entry) != current_set) rdns.emplace_back();
+    current_set = X509_NAME_ENTRY_set(entry);
+    std::optional<std::string> oid = dotted_oid(X509_NAME_ENTRY_get_object(entry));
+    const ASN1_STRING* value = X509_NAME_ENTRY_get_data(entry);
+    if (!oid || value == nullptr) return std::nullopt;
+    NameAttribute& attribute = rdns.back().emplace_back();
+    attribute.oid = std::move(*oid);
+    attribute.is_der =
+        !attribute_short_name(attribute.oid) || !is_string_type(ASN1_STRING_type(value));
+    std::optional<std::string> text = attribute.is_der ? value_der(value) : string_value(value);
+    if (!text) return std::nullopt;
+    attribute.value = std::move(*text);
+  }
+  return format_distinguished_name(rdns);
 }
 
 // The DNS names and IP addresses; an empty list when there is no such
@@ -77,10 +138,9 @@ std::optional<std::vector<std::string>> alternative_names(const X509& certificat
   return out;
 }
 
-std::string serial_text(const ASN1_INTEGER* serial) {
-  std::string text = ASN1_STRING_type(serial) == V_ASN1_NEG_INTEGER ? "-" : "";
-  text += serial_hex(bytes_of(serial));
-  return text;
+// OpenSSL holds an INTEGER as its sign and its magnitude.
+std::string serial_of(const ASN1_INTEGER* serial) {
+  return serial_text(ASN1_STRING_type(serial) == V_ASN1_NEG_INTEGER, bytes_of(serial));
 }
 
 std::optional<std::chrono::sys_seconds> time_point(const ASN1_TIME* time) {
@@ -164,7 +224,7 @@ CertificateInfo read_certificate(const X509& certificate, const STACK_OF(X509) *
   info.issuer = name_text(X509_get_issuer_name(&certificate));
   info.subject_alt_names = alternative_names(certificate);
   if (const ASN1_INTEGER* serial = X509_get0_serialNumber(&certificate)) {
-    info.serial = serial_text(serial);
+    info.serial = serial_of(serial);
   }
   info.not_before = time_point(X509_get0_notBefore(&certificate));
   info.not_after = time_point(X509_get0_notAfter(&certificate));

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <vector>
 
 #include "common/ip_address.hpp"
 #include "text/hex.hpp"
@@ -24,9 +25,22 @@ std::optional<std::string> alt_name_address(std::span<const std::uint8_t> octets
   return std::nullopt;
 }
 
-std::string serial_hex(std::span<const std::uint8_t> big_endian) {
-  while (big_endian.size() > 1 && big_endian.front() == 0) big_endian = big_endian.subspan(1);
-  return big_endian.empty() ? "00" : text::upper_hex(big_endian);
+std::string serial_text(bool negative, std::span<const std::uint8_t> magnitude) {
+  while (!magnitude.empty() && magnitude.front() == 0) magnitude = magnitude.subspan(1);
+  if (magnitude.empty()) return "00";
+  return (negative ? "-" : "") + text::upper_hex(magnitude);
+}
+
+std::string serial_text_of_integer(std::span<const std::uint8_t> twos_complement) {
+  const bool negative = !twos_complement.empty() && (twos_complement.front() & 0x80) != 0;
+  if (!negative) return serial_text(false, twos_complement);
+  // The magnitude of a negative number: its bits inverted, plus one.
+  std::vector<std::uint8_t> magnitude(twos_complement.begin(), twos_complement.end());
+  for (std::uint8_t& byte : magnitude) byte = static_cast<std::uint8_t>(~byte);
+  for (auto byte = magnitude.rbegin(); byte != magnitude.rend(); ++byte) {
+    if (++*byte != 0) break;  // no carry on
+  }
+  return serial_text(true, magnitude);
 }
 
 }  // namespace tarlix::http

@@ -14,9 +14,17 @@ namespace tarlix::http {
 /// nullopt for any other length.
 std::optional<std::string> alt_name_address(std::span<const std::uint8_t> octets);
 
-/// A serial number given most significant byte first, in upper-case hex
-/// without leading zero bytes: "9A3F6C21D4E85B07"; "00" for zero or no
+/// A serial number as text, the one rule of both readers: "-" when
+/// `negative` (and the number is not zero), then `magnitude` (most
+/// significant byte first) in upper-case hex, two digits a byte, without
+/// leading zero bytes: "9A3F6C21D4E85B07", "-0A"; "00" for zero or no
 /// bytes.
-std::string serial_hex(std::span<const std::uint8_t> big_endian);
+std::string serial_text(bool negative, std::span<const std::uint8_t> magnitude);
+
+/// The serial number whose DER INTEGER content octets are
+/// `twos_complement` (most significant byte first; a first byte of 0x80 or
+/// more makes it negative), as serial_text writes it: F6 is "-0A", 00 9A is
+/// "9A".
+std::string serial_text_of_integer(std::span<const std::uint8_t> twos_complement);
 
 }  // namespace tarlix::http

@@ -1,7 +1,8 @@
 // Distinguished names in the text form of RFC 4514, written from their
-// decoded attributes: for a system whose own name text is another form
-// (CryptoAPI quotes values and calls the state "S"), so that a name reads
-// the same on every system.
+// decoded attributes by one table of attribute names and one set of
+// escapes: both systems' certificate readers (OpenSSL's and CryptoAPI's,
+// whose own texts differ) write names here, so that a name reads the same
+// on every system.
 #pragma once
 
 #include <optional>
@@ -22,8 +23,13 @@ struct NameAttribute {
 using RelativeName = std::vector<NameAttribute>;
 
 /// The short name of an attribute type as OpenSSL names it: "CN"
-/// (2.5.4.3), "O", "OU", "C", "L", "ST", "street", "emailAddress", "DC",
-/// "UID", "serialNumber", … ; nullopt for a type without one.
+/// (2.5.4.3), "O", "OU", "C", "L", "ST", "street", "telephoneNumber",
+/// "houseIdentifier", "emailAddress", "unstructuredName", "DC", "UID",
+/// "serialNumber", … (every type of X.520's 2.5.4 arc, of PKCS #9's first
+/// nine attributes, of the directory pilot attributes, the EV
+/// jurisdiction and INN, OGRN, SNILS, OGRNIP); nullopt for any other type.
+/// The value of a type with a short name is text when it is a string;
+/// every other value is written as its DER.
 std::optional<std::string_view> attribute_short_name(std::string_view oid);
 
 /// The name whose RDNs are `rdns`, in the order a certificate encodes them

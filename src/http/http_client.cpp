@@ -84,13 +84,16 @@ HttpClient::~HttpClient() = default;
 
 Result<Response> HttpClient::send(Method method, const url::Url& url) {
   const Deadline deadline = std::chrono::steady_clock::now() + settings_.request_time_limit;
+  // The automatic proxy configuration's time is the request's, shared by
+  // all its hops, so that the last hop keeps the rest of the request's.
+  const Deadline lookup_deadline = proxies_.lookup_deadline(deadline);
   RedirectCount redirects(settings_.redirect_limit);
   std::vector<RedirectHop> hops;
   url::Url current = url;
   for (;;) {
     auto head = send_by_route(
         TransportRequest{method, current, std::nullopt, known_addresses(current)},
-        proxies_.route(current, deadline), deadline);
+        proxies_.route(current, lookup_deadline), deadline);
     if (!head) return with_certificate_facts(std::move(head).error(), current);
 
     if (is_redirect_status(head.value().status_code)) {

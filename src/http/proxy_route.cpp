@@ -69,16 +69,20 @@ ProxyRoute ProxyRouter::fixed_route(const url::Url& url) const {
                     {std::move(proxy)}};
 }
 
-std::optional<ProxyRoute> ProxyRouter::automatic_route(const url::Url& url, Deadline deadline) {
+Deadline ProxyRouter::lookup_deadline(Deadline request_deadline) const {
+  return std::min(request_deadline, std::chrono::steady_clock::now() + script_time_limit_);
+}
+
+std::optional<ProxyRoute> ProxyRouter::automatic_route(const url::Url& url,
+                                                       Deadline lookup_deadline) {
   const std::string href = url.href();
   if (auto known = answers_.find(href); known != answers_.end()) return known->second;
   if (failed_) return std::nullopt;
 
-  const Deadline limit = std::min(deadline, std::chrono::steady_clock::now() + script_time_limit_);
   std::optional<Error> failure;
   auto ask = [&](platform::AutoProxyMethod method,
                  ProxySource source) -> std::optional<ProxyRoute> {
-    auto answer = resolver_->resolve(href, method, limit);
+    auto answer = resolver_->resolve(href, method, lookup_deadline);
     if (!answer) {
       failure = std::move(answer).error();
       return std::nullopt;
@@ -92,27 +96,39 @@ std::optional<ProxyRoute> ProxyRouter::automatic_route(const url::Url& url, Dead
     // Without a discovered script, the configured one is asked, for this
     // request and every later one.
     detection_failed_ = !route.has_value();
+    if (failure && failure->find_detail<platform::NoProxyScriptFound>() != nullptr) {
+      // No script on the network means no proxy by detection, as for the
+      // system's own programs; detection is on by default in Windows, so
+      // this is the common case, worth a debug line only.
+      if (log::level_enabled(log::Level::Debug)) {
+        log::write_record(log::Level::Debug, kClientTarget, kClientTarget,
+                          "proxy detection: " + failure->message());
+      }
+      failure.reset();
+    }
   }
   if (!route && !config_->script_url.empty()) {
     route = ask(platform::AutoProxyMethod::Script, ProxySource::Script);
   }
   if (!route) {
     failed_ = true;
-    const bool fixed = settings_.http || settings_.https;
-    log::warn("⚠️  代理自动配置不可用，改为{}：{}", fixed ? "使用系统设置的固定代理" : "直接连接",
-              failure ? failure->message() : std::string("no answer"));
+    if (failure) {
+      const bool fixed = settings_.http || settings_.https;
+      log::warn("⚠️  代理自动配置不可用，改为{}：{}",
+                fixed ? "使用系统设置的固定代理" : "直接连接", failure->message());
+    }
     return std::nullopt;
   }
   answers_.emplace(href, *route);
   return route;
 }
 
-ProxyRoute ProxyRouter::route(const url::Url& url, Deadline deadline) {
+ProxyRoute ProxyRouter::route(const url::Url& url, Deadline lookup_deadline) {
   ProxyRoute chosen;
   if (!config_ || settings_.from_environment ||
       bypasses_proxy(settings_.no_proxy, host_of(url), port_of(url))) {
     chosen = fixed_route(url);
-  } else if (auto automatic = automatic_route(url, deadline)) {
+  } else if (auto automatic = automatic_route(url, lookup_deadline)) {
     chosen = std::move(*automatic);
   } else {
     chosen = fixed_route(url);

@@ -22,8 +22,8 @@ namespace tarlix::http {
 
 /// The longest time that finding a request's proxies by the automatic
 /// configuration may take of the request's own time limit (downloading and
-/// running the script included), so that the request keeps time of its own
-/// when no answer comes.
+/// running the script included), for all its redirects together, so that
+/// the request keeps time of its own when no answer comes.
 inline constexpr std::chrono::milliseconds kProxyScriptTimeLimit{5'000};
 
 /// Where a request's proxies came from.
@@ -66,26 +66,39 @@ class ProxyRouter {
   ProxyRouter& operator=(ProxyRouter&&) noexcept;
   ~ProxyRouter();
 
-  /// The proxies for a request to `url` (an http or https URL) that must
-  /// have its response head by `deadline`. The environment's proxies and
-  /// the NO_PROXY exceptions come first, as select_proxy gives them. Else,
-  /// with an automatic configuration, the resolver is asked, by detection
-  /// first when the settings ask for it, then by the setup script, until
-  /// `deadline` or for the script time limit, whichever comes first; its
-  /// answer for the URL is kept for the rest of the run. When no answer
-  /// comes, the warning "⚠️  代理自动配置不可用，改为直接连接：<cause>" (or
+  /// The time by which the automatic configuration must have answered for
+  /// a request that must have its response head by `request_deadline`:
+  /// the earlier of that and the script time limit from now. A request
+  /// takes it once, before its first hop, and hands it to `route` for every
+  /// hop, so that its redirects share the one script time limit. Cannot
+  /// fail.
+  Deadline lookup_deadline(Deadline request_deadline) const;
+
+  /// The proxies for a request to `url` (an http or https URL) whose
+  /// lookups must end by `lookup_deadline` (see above). The environment's
+  /// proxies and the NO_PROXY exceptions come first, as select_proxy gives
+  /// them. Else, with an automatic configuration, the resolver is asked, by
+  /// detection first when the settings ask for it, then by the setup
+  /// script, until `lookup_deadline`; its answer for the URL is kept for
+  /// the rest of the run. Detection that finds no script on the network
+  /// (platform::NoProxyScriptFound) is no failure, as for the system's own
+  /// programs: it logs at debug level "proxy detection: <cause>" and is not
+  /// tried again; without a setup script the requests then take the fixed
+  /// proxy, or none. When no answer comes otherwise (a script that cannot
+  /// be fetched or run, whether configured or detected, or no answer in
+  /// time), the warning "⚠️  代理自动配置不可用，改为直接连接：<cause>" (or
   /// "…，改为使用系统设置的固定代理：<cause>" with a fixed proxy set) is
   /// logged, once per run, and neither this nor any later request asks
   /// again: they take the fixed proxy as select_proxy gives it, or none.
   /// Logs at debug level "proxy for <url>: <source> → <proxies>" (URLs with
   /// passwords masked, DIRECT for a direct connection). Cannot fail.
-  ProxyRoute route(const url::Url& url, Deadline deadline);
+  ProxyRoute route(const url::Url& url, Deadline lookup_deadline);
 
  private:
   // The route by the environment or the fixed setting.
   ProxyRoute fixed_route(const url::Url& url) const;
   // The route by the automatic configuration; nullopt when it gave none.
-  std::optional<ProxyRoute> automatic_route(const url::Url& url, Deadline deadline);
+  std::optional<ProxyRoute> automatic_route(const url::Url& url, Deadline lookup_deadline);
 
   ProxySettings settings_;
   std::optional<platform::AutoProxyConfig> config_;

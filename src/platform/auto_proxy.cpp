@@ -140,6 +140,10 @@ class WinHttpAutoProxyResolver final : public AutoProxyResolver {
       // WinHTTP returns, or until the process ends.
       return timed_out(budget);
     }
+    if (lookup->error == ERROR_WINHTTP_AUTODETECTION_FAILED) {
+      return Error(describe_failure(lookup->error, config_.script_url))
+          .with_detail(std::make_shared<const NoProxyScriptFound>());
+    }
     if (lookup->error != 0) return Error(describe_failure(lookup->error, config_.script_url));
     return std::move(lookup->answer);
   }

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 
+#include "common/error.hpp"
 #include "common/result.hpp"
 
 namespace tarlix::platform {
@@ -40,6 +41,11 @@ struct AutoProxyAnswer {
   std::string bypass;  ///< hosts reached directly, ';'-separated; "" for none
 };
 
+/// Attached to the failure of a lookup by detection that found no script
+/// on the network at all (as opposed to one it found and could not
+/// download or run): for the system's own programs, that means no proxy.
+struct NoProxyScriptFound final : ErrorDetail {};
+
 /// Asks the system which proxies serve a URL. One instance serves one run;
 /// calls come from one thread at a time.
 class AutoProxyResolver {
@@ -50,8 +56,8 @@ class AutoProxyResolver {
   /// found by `method`, or a failure once `deadline` passes: the call to the
   /// system runs on a thread of its own and is abandoned at the deadline.
   /// The script is fetched without the user's logon credentials. Fails with
-  /// "no proxy auto-configuration script was found on the network",
-  /// "the proxy auto-configuration script <url> could not be downloaded",
+  /// "no proxy auto-configuration script was found on the network" (with
+  /// the detail NoProxyScriptFound), "the proxy auto-configuration script <url> could not be downloaded",
   /// "the proxy auto-configuration script <url> could not be run",
   /// "no answer from the proxy auto-configuration within <n> ms", or, for
   /// any other failure of the system, "the proxy auto-configuration failed

@@ -10,8 +10,10 @@
 #ifdef _WIN32
 #include <windows.h>
 
+#include <optional>
 #include <vector>
 
+#include "platform/nt_path.hpp"
 #include "platform/wide_text.hpp"
 #else
 #include <fcntl.h>
@@ -35,6 +37,9 @@ Error system_error(int code) { return Error(system_error_text(code)); }
 
 // Why a path that exists is no place for new files.
 constexpr std::string_view kNotADirectory = "not a directory";
+#ifdef _WIN32
+constexpr std::string_view kNoNativeName = "the path names neither a drive nor a network share";
+#endif
 
 // `stem`, eight random lower-case letters and ".part".
 std::string temporary_name(std::string_view stem) {
@@ -108,10 +113,36 @@ unsigned long set_file_information(NativeHandle handle, int information_class, v
 
 namespace {
 
+// `path` in the form the native API takes: its full path as an NT name
+// (nt_path.hpp). A rename by handle takes the new name as it is, without
+// the conversions that the path-based calls apply to relative paths,
+// forward slashes and the "\\?\" and UNC forms.
+Result<std::wstring> native_path(const std::string& path) {
+  const std::wstring wide = to_wide(path);
+  DWORD size = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+  for (;;) {
+    if (size == 0) return system_error(static_cast<int>(GetLastError()));
+    std::wstring full(size, L'\0');
+    const DWORD length = GetFullPathNameW(wide.c_str(), size, full.data(), nullptr);
+    if (length < size) {
+      full.resize(length);
+      std::optional<std::wstring> native = nt_path_of(full);
+      if (!native) return Error(std::string(kNoNativeName));
+      return std::move(*native);
+    }
+    size = length;  // the path grew meanwhile (the current directory changed)
+  }
+}
+
 Result<void> existing_directory(const std::string& path) {
   const DWORD attributes = GetFileAttributesW(to_wide(path).c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) return system_error(static_cast<int>(GetLastError()));
   if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) return Error(std::string(kNotADirectory));
+  // Files get their names by a rename that takes the NT name: a directory
+  // whose files have none is refused here, before anything is written.
+  if (auto native = native_path(join_path(path, "name")); !native) {
+    return std::move(native).error();
+  }
   return {};
 }
 
@@ -141,29 +172,6 @@ Result<NewFile> NewFile::create_in(const std::string& directory, std::string_vie
   }
   return system_error(static_cast<int>(code));
 }
-
-namespace {
-
-// `path` in the form the native API takes: the full path behind the prefix
-// \??\ (as in \??\C:\dir\name). A rename by handle takes the new name as
-// it is, without the conversions that the path-based calls apply to
-// relative paths and forward slashes.
-Result<std::wstring> native_path(const std::string& path) {
-  const std::wstring wide = to_wide(path);
-  DWORD size = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
-  for (;;) {
-    if (size == 0) return system_error(static_cast<int>(GetLastError()));
-    std::wstring full(size, L'\0');
-    const DWORD length = GetFullPathNameW(wide.c_str(), size, full.data(), nullptr);
-    if (length < size) {
-      full.resize(length);
-      return L"\\??\\" + full;
-    }
-    size = length;  // the path grew meanwhile (the current directory changed)
-  }
-}
-
-}  // namespace
 
 Result<bool> NewFile::publish(const std::string& path) {
   auto target = native_path(path);

@@ -63,7 +63,9 @@ bool is_directory(const std::string& path);
 /// system needs a name) and drops it at once, which leaves nothing behind.
 /// Fails with the system's text when `path` cannot be reached ("No such
 /// file or directory"), with "not a directory" when it names something
-/// else, or with the system's text for the file that could not be created
+/// else, on Windows with "the path names neither a drive nor a network
+/// share" when its full path has no NT name for `publish` (nt_path.hpp),
+/// or with the system's text for the file that could not be created
 /// ("Permission denied", "Read-only file system").
 Result<void> check_directory_for_new_files(const std::string& path,
                                            std::string_view temporary_stem);

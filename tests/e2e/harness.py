@@ -543,7 +543,8 @@ class Server(_Listener):
     HTTPS certificate: "trusted" (signed by the test CA), "untrusted"
     (self-signed), "other-host" (signed by the test CA for another name),
     "chained" (signed by an intermediate, which is sent along), "expired",
-    "future" (not yet valid) or "stranger" (signed by an untrusted CA).
+    "future" (not yet valid) or "stranger" (signed by an untrusted CA), or
+    a (certificate file, key file) pair of the test's own.
     """
 
     def __init__(self, routes, host="127.0.0.1", tls=False, certificate="trusted"):
@@ -557,7 +558,8 @@ class Server(_Listener):
                     "chained": (certs.chained_cert, certs.chained_key),
                     "expired": (certs.expired_cert, certs.expired_key),
                     "future": (certs.future_cert, certs.future_key),
-                    "stranger": (certs.stranger_cert, certs.stranger_key)}[certificate]
+                    "stranger": (certs.stranger_cert, certs.stranger_key)}.get(certificate,
+                                                                               certificate)
             context = _server_context(*pair)
         self.routes = dict(routes)
         self.requests = []

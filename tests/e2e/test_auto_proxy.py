@@ -166,6 +166,46 @@ class AutoProxyTest(harness.TarlixTestCase):
                 # within the HEAD's limit of 10 s.
                 self.assertLess(run.lines[-1].timestamp - run.lines[0].timestamp, 10, run)
 
+    def test_detection_that_finds_no_script_means_no_proxy_without_a_warning(self):
+        # Flag 8 is "Automatically detect settings"; the loopback network
+        # has no script to find.
+        for what, fixed in (("direct", False), ("the fixed proxy", True)):
+            with self.subTest(what):
+                proxy = self.proxy()
+                site = self.serve({"/": respond(200, PAGE)})
+                set_settings(flags=1 | 8 | (2 if fixed else 0),
+                             fixed_proxy=f"localhost:{proxy.port}" if fixed else None)
+                self.addCleanup(set_settings, flags=1)
+                run = self.run_tarlix(None, args=["-v", site.url("/")])
+                self.assertSucceeded(run)
+                self.assertEqual(self.warnings(run), [])
+                self.assertIn("proxy detection: no proxy auto-configuration script was found "
+                              "on the network", [line.message for line in run.lines])
+                self.assertEqual(site.methods(), [("HEAD", "/"), ("GET", "/")])
+                self.assertEqual(len(proxy.requests), 2 if fixed else 0)
+
+    def test_the_script_time_is_the_requests_for_all_its_redirects(self):
+        # The script takes 2 s for each answer (the system keeps its download,
+        # not its answers): the first two of the four hops get theirs, the
+        # third finds the request's 5 s nearly spent, and the rest of the run
+        # goes direct, well within the HEAD's 10 s.
+        pac, pac_url = self.serve_script(
+            "function FindProxyForURL(url, host) {"
+            " var end = new Date().getTime() + 2000;"
+            " while (new Date().getTime() < end) {}"
+            ' return "DIRECT"; }')
+        site = self.serve({f"/{hop}": harness.redirect(302, f"/{hop + 1}") for hop in range(3)}
+                          | {"/3": respond(200, PAGE)})
+        self.use_script(pac_url)
+        run = self.run_tarlix(site.url("/0"))
+        self.assertSucceeded(run)
+        self.assertEqual(site.methods()[:4], [("HEAD", f"/{hop}") for hop in range(4)])
+        warnings = self.warnings(run)
+        self.assertEqual(len(warnings), 1, run)
+        self.assertTrue(warnings[0].startswith(WARNING + "no answer from the proxy "
+                                               "auto-configuration within"), warnings)
+        self.assertLess(run.lines[-1].timestamp - run.lines[0].timestamp, 8, run)
+
     def test_without_the_script_the_fixed_proxy_serves(self):
         proxy = self.proxy()
         site = self.serve({"/": respond(200, PAGE)})

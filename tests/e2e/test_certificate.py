@@ -9,6 +9,7 @@ import os
 import re
 import shutil
 import subprocess
+import tempfile
 import unittest
 
 import harness
@@ -203,6 +204,58 @@ class CertificateTest(harness.TarlixTestCase):
                     self.assertIn(f"({ago} day{'' if ago == 1 else 's'} ago)",
                                   " ".join(error["causes"]))
         self.assertEqual(os.listdir(self.workdir), [])
+
+    def test_names_and_serials_read_as_the_openssl_command_writes_them(self):
+        # Subjects of many attribute types (their short names come from one
+        # table on both systems), escapes, multi-valued RDNs and serials of
+        # either sign, each in a certificate the test CA signs now.
+        cases = (
+            ("every common type, a negative serial",
+             "/C=NZ/ST=Otago/L=Dunedin/street=1 Main St/postalCode=9016/houseIdentifier=12B"
+             "/O=Example\\, Inc./OU=Zoë's Team/title=Dr/telephoneNumber=\\+1 555 0100"
+             "/unstructuredName=an unstructured name/emailAddress=admin@names.test/DC=test"
+             "/UID=u1/serialNumber=SN-1/GN=Given/SN=Surname/initials=GS"
+             "/businessCategory=Private Organization/jurisdictionC=NZ/jurisdictionST=Otago"
+             "/organizationIdentifier=VATNZ-1/dnQualifier=q/generationQualifier=III"
+             "/CN=localhost+pseudonym=P", "-10"),
+            ("escapes at both ends, a negative serial with its top bit set",
+             '/description=#1 <first>; "quoted" /CN= padded ', "-128"),
+            ("a positive serial with its top bit set", "/CN=localhost", "0xFF01"),
+        )
+        directory = tempfile.mkdtemp(prefix="tarlix-e2e-names-")
+        self.addCleanup(shutil.rmtree, directory, True)
+        ca = harness.certificates().ca_file
+        ca_key = os.path.splitext(ca)[0] + ".key"
+        with open(os.path.join(directory, "leaf.ext"), "w") as ext:
+            ext.write("basicConstraints=CA:FALSE\nkeyUsage=critical,digitalSignature\n"
+                      "extendedKeyUsage=serverAuth\nsubjectAltName=IP:127.0.0.1,"
+                      "IP:::1,DNS:localhost,DNS:127.0.0.1,DNS:::1\n")
+        servers, expected = {}, {}
+        for index, (what, subject, serial) in enumerate(cases):
+            pem, key = (os.path.join(directory, f"{index}.{kind}") for kind in ("pem", "key"))
+            subprocess.run(["openssl", "req", "-new", "-newkey", "ec", "-pkeyopt",
+                            "ec_paramgen_curve:prime256v1", "-nodes", "-utf8", "-keyout", key,
+                            "-out", pem + ".csr", "-subj", subject],
+                           check=True, capture_output=True)
+            subprocess.run(["openssl", "x509", "-req", "-in", pem + ".csr", "-CA", ca,
+                            "-CAkey", ca_key, "-set_serial", serial, "-days", "2",
+                            "-extfile", os.path.join(directory, "leaf.ext"), "-out", pem],
+                           check=True, capture_output=True)
+            out = subprocess.run(["openssl", "x509", "-in", pem, "-noout", "-subject", "-issuer",
+                                  "-serial", "-nameopt", "RFC2253,-esc_msb"],
+                                 check=True, capture_output=True, text=True).stdout
+            expected[what] = dict(line.split("=", 1) for line in out.splitlines())
+            servers[what] = self.serve({"/": respond(200, PAGE)}, tls=True,
+                                       certificate=(pem, key))
+        runs = harness.at_the_same_time(
+            servers, lambda what: harness.run_tarlix(
+                None, self.workdir, args=["--json", servers[what].url("/")]))
+        for what, *_ in cases:
+            with self.subTest(what):
+                self.assertSucceeded(runs[what])
+                certificate = harness.json_document(runs[what])["http"]["tls"]["certificate"]
+                self.assertEqual({key: certificate[key] for key in ("subject", "issuer", "serial")},
+                                 expected[what])
 
     def test_days_remaining_count_from_the_check_time(self):
         harness.skip_on_windows("libfaketime sets the clock of Linux processes only")

@@ -62,6 +62,50 @@ class SnapshotPathTest(harness.TarlixTestCase):
         self.assertEqual(shown, WINE_ROOT_DRIVE + name)
         self.assertFalse(os.path.exists(os.path.join("/", name)))
 
+    def test_long_and_network_paths_work_as_the_snapshot_directory(self):
+        if not harness.windows():
+            self.skipTest("long paths and network shares are Windows paths")
+        snaps = os.path.join(self.workdir, "snaps")
+        os.mkdir(snaps)
+        share = wine_share(self, snaps)
+        cases = [("a long path", "\\\\?\\" + windows_form(snaps))]
+        if share:
+            cases += [("a network share", share),
+                      ("a long network path", "\\\\?\\UNC\\" + share[2:])]
+        for what, directory in cases:
+            with self.subTest(what):
+                shown, name = self.saved_path(directory, snaps)
+                self.assertEqual(shown, directory + "\\" + name)
+                os.unlink(os.path.join(snaps, name))
+
+    def test_a_directory_whose_files_cannot_be_named_is_refused_before_any_request(self):
+        if not harness.windows():
+            self.skipTest("the forms of Windows paths")
+        server = self.serve({"/": respond(200, PAGE)})
+        # Behind "\\?\" a slash is part of a name, not a separator.
+        directory = "\\\\?\\" + WINE_ROOT_DRIVE + self.workdir
+        run = self.run_tarlix(None, args=["--snapshot-dir", directory, server.url("/")])
+        self.assertNotEqual(run.returncode, 0, run)
+        self.assertEqual(server.requests, [])
+        self.assertEqual(os.listdir(self.workdir), [])
+
+
+def wine_share(test, directory):
+    """A network path, \\\\localhost\\<share>, that names `directory` in the
+    Wine prefix the tests run in (Wine finds a share \\\\server\\share in the
+    prefix's dosdevices/unc/server/share); None when the tests do not run
+    under Wine. The share is removed when the test ends."""
+    runner = os.environ.get(harness.RUNNER_ENV, "")
+    if "wine" not in runner.lower():
+        return None
+    prefix = runner.split()[-1]
+    server = os.path.join(prefix, "dosdevices", "unc", "localhost")
+    os.makedirs(server, exist_ok=True)
+    name = "tarlix-" + os.path.basename(test.workdir.rstrip("/"))
+    os.symlink(directory, os.path.join(server, name))
+    test.addCleanup(os.unlink, os.path.join(server, name))
+    return "\\\\localhost\\" + name
+
 
 if __name__ == "__main__":
     unittest.main()

@@ -10,12 +10,33 @@
 namespace tarlix::http {
 namespace {
 
-TEST(CertificateText, WritesASerialWithoutLeadingZeroBytes) {
+TEST(CertificateText, ASerialReadsTheSameFromASignAndMagnitudeAndFromItsDerContent) {
   using Bytes = std::vector<std::uint8_t>;
-  EXPECT_EQ(serial_hex(Bytes{0x00, 0x9A, 0x3F}), "9A3F");  // DER's sign byte goes
-  EXPECT_EQ(serial_hex(Bytes{0x01, 0x02}), "0102");
-  EXPECT_EQ(serial_hex(Bytes{0x00, 0x00}), "00");
-  EXPECT_EQ(serial_hex(Bytes{}), "00");
+  // Each serial as OpenSSL holds it (sign, magnitude), as CryptoAPI holds
+  // it (the DER content, two's complement), and as `openssl x509 -serial`
+  // writes it.
+  struct Case {
+    bool negative;
+    Bytes magnitude;
+    Bytes content;
+    const char* text;
+  };
+  const Case cases[] = {
+      {false, {0x9A, 0x3F}, {0x00, 0x9A, 0x3F}, "9A3F"},  // DER's sign byte goes
+      {false, {0x01, 0x02}, {0x01, 0x02}, "0102"},
+      {false, {}, {0x00}, "00"},
+      {false, {}, {}, "00"},
+      {true, {0x0A}, {0xF6}, "-0A"},
+      {true, {0x80}, {0x80}, "-80"},
+      {true, {0x81}, {0xFF, 0x7F}, "-81"},
+      {true, {0x01, 0x00}, {0xFF, 0x00}, "-0100"},
+      {true, {0x01}, {0xFF}, "-01"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(serial_text(c.negative, c.magnitude), c.text);
+    EXPECT_EQ(serial_text_of_integer(c.content), c.text);
+  }
+  EXPECT_EQ(serial_text(true, Bytes{0x00}), "00");  // zero has no sign
 }
 
 TEST(CertificateText, WritesFourOrSixteenOctetsAsAnAddressAndNothingElse) {

@@ -213,6 +213,37 @@ TEST_F(HttpClientTest, RedirectsShareOneDeadlineAndTheBodyGetsItsOwn) {
   EXPECT_GE(transport_->reads.back().second, before + std::chrono::hours(2));
 }
 
+TEST_F(HttpClientTest, TheRedirectsOfARequestShareOneProxyScriptTimeLimit) {
+  // Every hop asks the script anew (each URL has its own answer), and all
+  // asks of one request end by one deadline: the script time limit from the
+  // request's start, which leaves the rest of the request's time to the
+  // last hop however many hops there are.
+  std::vector<Asked> asked;
+  auto resolver = std::make_unique<ScriptedResolver>(asked);
+  resolver->answers.insert_or_assign(platform::AutoProxyMethod::Script,
+                                     platform::AutoProxyAnswer{true, "", ""});
+  auto transport = std::make_unique<ScriptedTransport>();
+  transport_ = transport.get();
+  ClientSettings settings;
+  settings.request_time_limit = std::chrono::seconds(10);
+  HttpClient client(std::move(transport),
+                    ProxyRouter({}, {false, "http://pac.test/"}, std::move(resolver),
+                                std::chrono::seconds(5)),
+                    settings);
+  script_chain(4);
+  const auto before = std::chrono::steady_clock::now();
+  ASSERT_TRUE(client.send(Method::Head, parsed_url("http://a.test/0")).ok());
+  const auto after = std::chrono::steady_clock::now();
+
+  ASSERT_EQ(asked.size(), 5u);
+  const Deadline lookup_deadline = asked[0].deadline;
+  EXPECT_GE(lookup_deadline, before + std::chrono::seconds(5));
+  EXPECT_LE(lookup_deadline, after + std::chrono::seconds(5));
+  for (const Asked& a : asked) EXPECT_EQ(a.deadline, lookup_deadline) << a.url;
+  // The head's own deadline stays the request's 10 s.
+  EXPECT_GE(transport_->sent.back().deadline, before + std::chrono::seconds(10));
+}
+
 TEST_F(HttpClientTest, RecordsEveryRedirectWithoutPasswords) {
   HttpClient client = make_client();
   transport_->answers["http://u:pw@a.test/"] = {301, {{"Location", "/next"}}, ""};

@@ -3,8 +3,10 @@
 // failures falling back to the fixed setting or to none.
 #include "http/proxy_route.hpp"
 
+#include <algorithm>
 #include <chrono>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -136,6 +138,71 @@ TEST_F(ProxyRouteTest, WithoutAnAnswerTheRunFallsBackOnceWithOneWarning) {
   }
 }
 
+TEST_F(ProxyRouteTest, DetectionThatFindsNoScriptMeansNoProxyWithoutAWarning) {
+  const Error nothing_found = Error("no script on this network")
+                                  .with_detail(std::make_shared<platform::NoProxyScriptFound>());
+  struct Case {
+    const char* what;
+    platform::AutoProxyConfig config;
+    ProxySettings settings;
+    std::map<AutoProxyMethod, Result<AutoProxyAnswer>> answers;
+    ProxySource source;
+    std::vector<std::string> proxies;
+    std::vector<std::string> warnings;
+  };
+  const Case cases[] = {
+      {"detection alone", kDetectionOnly, ProxySettings{},
+       {{AutoProxyMethod::Detection, nothing_found}},
+       ProxySource::None, {""}, {}},
+      {"detection and a fixed proxy", kDetectionOnly, fixed_proxy("f:8080"),
+       {{AutoProxyMethod::Detection, nothing_found}}, ProxySource::FixedSetting,
+       {"http://f:8080"}, {}},
+      {"detection, then a script that answers", kBoth, ProxySettings{},
+       {{AutoProxyMethod::Detection, nothing_found}, {AutoProxyMethod::Script, proxies("s:1")}},
+       ProxySource::Script, {"http://s:1"}, {}},
+      {"detection, then a script that fails", kBoth, ProxySettings{},
+       {{AutoProxyMethod::Detection, nothing_found}, {AutoProxyMethod::Script, Error("404")}},
+       ProxySource::None, {""}, {"⚠️  代理自动配置不可用，改为直接连接：404"}},
+      {"a detected script that fails is no empty network", kDetectionOnly, ProxySettings{},
+       {{AutoProxyMethod::Detection, Error("the detected script could not be run")}},
+       ProxySource::None, {""},
+       {"⚠️  代理自动配置不可用，改为直接连接：the detected script could not be run"}},
+  };
+  for (const Case& c : cases) {
+    asked_.clear();
+    ProxyRouter router = make_router(c.settings, c.config, c.answers);
+    std::vector<ProxyRoute> routes;
+    auto lines = testing_support::capture_log("tarlix=debug", [&] {
+      for (const char* target : {"http://site.test/", "https://b.test/"}) {
+        routes.push_back(router.route(parsed_url(target), far()));
+      }
+    });
+    for (const ProxyRoute& route : routes) {
+      EXPECT_EQ(route.source, c.source) << c.what;
+      EXPECT_EQ(proxy_urls(route.proxies), c.proxies) << c.what;
+    }
+    ASSERT_FALSE(asked_.empty()) << c.what;
+    EXPECT_EQ(asked_[0].method, AutoProxyMethod::Detection) << c.what;
+    // Detection is asked once in the run, whatever it found.
+    EXPECT_EQ(std::count_if(asked_.begin(), asked_.end(),
+                            [](const Asked& a) { return a.method == AutoProxyMethod::Detection; }),
+              1)
+        << c.what;
+    std::vector<std::string> warnings, detection_lines;
+    for (const testing_support::LogLine& line : lines) {
+      if (line.level == "WARN") warnings.push_back(line.message);
+      if (line.message.starts_with("proxy detection: ")) detection_lines.push_back(line.message);
+    }
+    EXPECT_EQ(warnings, c.warnings) << c.what;
+    const bool found_nothing = c.answers.at(AutoProxyMethod::Detection).error().find_detail<
+                                   platform::NoProxyScriptFound>() != nullptr;
+    EXPECT_EQ(detection_lines,
+              found_nothing ? std::vector<std::string>{"proxy detection: no script on this network"}
+                            : std::vector<std::string>{})
+        << c.what;
+  }
+}
+
 TEST_F(ProxyRouteTest, TheEnvironmentAndItsExceptionsWinOverTheConfiguration) {
   ProxySettings environment;
   environment.http = read_proxy_setting("env:3128");
@@ -156,17 +223,22 @@ TEST_F(ProxyRouteTest, TheEnvironmentAndItsExceptionsWinOverTheConfiguration) {
   EXPECT_TRUE(asked_.empty());
 }
 
-TEST_F(ProxyRouteTest, TheResolverGetsTheEarlierOfTheRequestsDeadlineAndTheScriptLimit) {
+TEST_F(ProxyRouteTest, TheLookupDeadlineIsTheEarlierOfTheRequestsAndTheScriptLimit) {
   ProxyRouter router = make_router({}, kScriptOnly,
                                    {{AutoProxyMethod::Script, proxies("s:1")}}, milliseconds(500));
   const Deadline soon = steady_clock::now() + milliseconds(100);
-  router.route(parsed_url("http://a.test/"), soon);
+  EXPECT_EQ(router.lookup_deadline(soon), soon);
   const auto before = steady_clock::now();
-  router.route(parsed_url("http://b.test/"), far());
+  const Deadline limited = router.lookup_deadline(far());
+  EXPECT_GE(limited, before + milliseconds(500));
+  EXPECT_LE(limited, steady_clock::now() + milliseconds(500));
+
+  // The resolver gets the lookup deadline as it is, for every URL.
+  router.route(parsed_url("http://a.test/"), limited);
+  router.route(parsed_url("http://b.test/"), limited);
   ASSERT_EQ(asked_.size(), 2u);
-  EXPECT_EQ(asked_[0].deadline, soon);
-  EXPECT_GE(asked_[1].deadline, before + milliseconds(500));
-  EXPECT_LE(asked_[1].deadline, steady_clock::now() + milliseconds(500));
+  EXPECT_EQ(asked_[0].deadline, limited);
+  EXPECT_EQ(asked_[1].deadline, limited);
 }
 
 TEST_F(ProxyRouteTest, ProxiesAreShownAsUrlsWithoutTheirPasswords) {
