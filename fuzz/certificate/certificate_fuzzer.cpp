@@ -169,7 +169,7 @@ void check_serial(std::string_view big_endian) {
   std::string_view significant = big_endian;
   while (!significant.empty() && significant.front() == '\0') significant.remove_prefix(1);
   const std::string expected = significant.empty() ? "00" : upper_hex(significant);
-  require(tarlix::http::serial_hex(bytes(big_endian)) == expected);
+  require(tarlix::http::serial_text(false, bytes(big_endian)) == expected);
 }
 
 // The name's RDNs repeated to at least 64 RDNs and then four times as
@@ -237,7 +237,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       break;
     default:
       check_serial(input);
-      require_linear(input, [](std::string_view unit) { (void)tarlix::http::serial_hex(bytes(unit)); });
+      require_linear(input, [](std::string_view unit) { (void)tarlix::http::serial_text(false, bytes(unit)); });
       break;
   }
   return 0;
