@@ -574,6 +574,27 @@ TEST_F(Walk, EndsAfterTenSecondsWithoutWaitingLonger) {
   EXPECT_EQ(network_.asked()[5].wait, 1990ms);
 }
 
+TEST_F(Walk, StopsAtSixtyFourQueriesWhenEveryServerFailsAtOnce) {
+  // Seventy com servers with glue, none of them reachable: each query fails
+  // at once, so only the count of queries ends the walk.
+  std::vector<std::string> servers;
+  std::vector<std::pair<std::string, IpAddress>> glue;
+  for (std::uint8_t i = 1; i <= 70; ++i) {
+    const std::string name = "s" + std::to_string(i) + ".gtld.test";
+    servers.push_back(name);
+    glue.emplace_back(name, IpAddress::v4({192, 0, 2, static_cast<std::uint8_t>(100 + i)}));
+  }
+  network_.serve(first_root(), always(referral("com", servers, glue)));
+  const DnsTrace trace = network_.trace("www.example.com");
+
+  EXPECT_EQ(trace.outcome, DnsTraceOutcome::Stopped);
+  ASSERT_TRUE(trace.stop.has_value());
+  EXPECT_EQ(trace.stop->reason, "查询次数超过64次");
+  EXPECT_EQ(trace.stop->zone, "com");
+  EXPECT_EQ(network_.asked().size(), 64u);
+  EXPECT_EQ(trace.hops.size(), 64u);
+}
+
 TEST(WalkWithoutRoute, AsksEveryRootAddressInTheirOrderThenStops) {
   FakeNetwork network;  // nothing answers anywhere
   const DnsTrace trace = network.trace("www.example.com");
