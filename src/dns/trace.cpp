@@ -7,9 +7,9 @@
 #include <utility>
 #include <vector>
 
+#include "dns/exchange.hpp"
 #include "dns/root_servers.hpp"
 #include "dns/trace_reply.hpp"
-#include "platform/dns_exchange.hpp"
 #include "text/ascii.hpp"
 #include "text/escape.hpp"
 
@@ -386,7 +386,7 @@ class Walker {
     hop.rtt = duration_of(clock_() - sent);
 
     std::optional<Reply> reply;
-    if (!answer && answer.error().find_detail<platform::GarbledAnswer>() != nullptr) {
+    if (!answer && answer.error().find_detail<GarbledAnswer>() != nullptr) {
       // The server answered, with bytes that are no answer: an error of its
       // own, not silence.
       reply = Reply{};
@@ -439,9 +439,8 @@ class Walker {
 };
 
 Result<dnswire::Message> exchange_over_network(const DnsQuery& query) {
-  const platform::DnsRequest request{query.server, 53, query.question, query.deadline};
-  return query.transport == DnsTransport::Tcp ? platform::exchange_dns_tcp(request)
-                                              : platform::exchange_dns_udp(request);
+  const DnsRequest request{query.server, 53, query.question, query.deadline};
+  return query.transport == DnsTransport::Tcp ? exchange_tcp(request) : exchange_udp(request);
 }
 
 }  // namespace

@@ -12,7 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "fake_dns.hpp"
-#include "platform/dns_exchange.hpp"
+#include "dns/exchange.hpp"
 #include "root_hints.hpp"
 
 namespace tarlix::dns {
@@ -359,7 +359,7 @@ TEST_F(Walk, AsksTheNextServerOfTheZoneAfterAFailure) {
 
 TEST_F(Walk, CountsAnAnswerThatCannotBeReadAsAnAnswerNotAsSilence) {
   const auto garbled = [](Error error) {
-    return std::move(error).with_detail(std::make_shared<platform::GarbledAnswer>());
+    return std::move(error).with_detail(std::make_shared<GarbledAnswer>());
   };
   struct Case {
     const char* what;
