@@ -27,7 +27,7 @@ HostLabels split_host(std::string_view host) {
 
 }  // namespace
 
-std::vector<DnsServerInfo> query_authoritative_servers(const std::string& host) {
+std::vector<DnsServerInfo> built_in_authoritative_servers(const std::string& host) {
   log::info("🔍 查询{}的权威DNS服务器", host);
 
   HostLabels labels = split_host(host);

@@ -17,13 +17,13 @@ std::vector<DnsServerInfo> entries_of(std::span<const ServerRow> rows,
 
 }  // namespace
 
-std::vector<DnsServerInfo> detect_local_dns_servers() {
+std::vector<DnsServerInfo> built_in_local_resolvers() {
   log::info("🔍 检测系统本地DNS服务器");
   log::info("   📌 检测Windows系统DNS服务器");
   return entries_of(kLocalResolvers, DnsServerType::LocalResolver);
 }
 
-std::vector<DnsServerInfo> recursive_dns_servers() {
+std::vector<DnsServerInfo> built_in_recursive_resolvers() {
   return entries_of(kRecursiveResolvers, DnsServerType::Recursive);
 }
 

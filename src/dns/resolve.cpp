@@ -25,9 +25,9 @@ struct ServerLists {
 // The built-in tables, in the order their log lines come.
 ServerLists built_in_lists(const std::string& host) {
   ServerLists lists;
-  lists.local = detect_local_dns_servers();
-  lists.authoritative = query_authoritative_servers(host);
-  lists.recursive = recursive_dns_servers();
+  lists.local = built_in_local_resolvers();
+  lists.authoritative = built_in_authoritative_servers(host);
+  lists.recursive = built_in_recursive_resolvers();
   lists.query_path = build_query_path(lists.local, lists.authoritative);
   return lists;
 }

@@ -1,5 +1,9 @@
-// The built-in DNS server data: every server the diagnostics name, as
-// constant tables. Nothing here is contacted; the entries are descriptive.
+// The built-in DNS server data: every server the diagnostics name without
+// --dns-trace, as constant tables. Fixed on purpose: the names and addresses
+// are the report's, not the network's, and are never contacted nor brought
+// up to date. kRootServerB, for one, keeps an older address of
+// b.root-servers.net than the delegation walk's list (dns/root_servers.hpp),
+// which is the network's and is kept current.
 #pragma once
 
 #include <array>
@@ -29,6 +33,8 @@ inline constexpr ServerRow kGtldServerB{"b.gtld-servers.net", {192, 33, 14, 30}}
 inline constexpr ServerRow kGtldServerC{"c.gtld-servers.net", {192, 42, 93, 30}};
 inline constexpr ServerRow kGtldServerD{"d.gtld-servers.net", {192, 12, 94, 30}};
 inline constexpr ServerRow kRootServerA{"a.root-servers.net", {198, 41, 0, 4}};
+// The address b.root-servers.net had until November 2023, kept as the report
+// shows it.
 inline constexpr ServerRow kRootServerB{"b.root-servers.net", {199, 9, 14, 201}};
 inline constexpr ServerRow kRootServerC{"c.root-servers.net", {192, 33, 4, 12}};
 inline constexpr ServerRow kOrgServer1{"a0.org.afilias-nst.info", {192, 43, 172, 30}};
@@ -38,7 +44,8 @@ inline constexpr ServerRow kCnServer1{"a.dns.cn", {203, 119, 25, 1}};
 inline constexpr ServerRow kCnServer2{"b.dns.cn", {203, 119, 26, 1}};
 inline constexpr ServerRow kBaiduPublicDns{"百度公共DNS", {180, 76, 76, 76}};
 
-/// The local resolvers, in listing order (kind LocalResolver).
+/// The local resolvers, in listing order (kind LocalResolver): two typical
+/// home gateway addresses, not the system's resolvers.
 inline constexpr std::array kLocalResolvers{
     ServerRow{"默认网关DNS", {192, 168, 1, 1}},
     ServerRow{"备选网关DNS", {192, 168, 0, 1}},

@@ -7,9 +7,9 @@
 #include <utility>
 #include <vector>
 
+#include "dns/exchange.hpp"
 #include "dns/root_servers.hpp"
 #include "dns/trace_reply.hpp"
-#include "platform/dns_exchange.hpp"
 #include "text/ascii.hpp"
 #include "text/escape.hpp"
 
@@ -23,6 +23,24 @@ using dnswire::Name;
 // Name server lookups may nest this deep (the host's zone's server, whose
 // zone's server has no glue either, …) before the walk gives up on one.
 constexpr int kMaxNesting = 4;
+
+// The reasons of a walk stopped by one of its limits, each built from the
+// limit it states.
+std::string too_long_reason() {
+  return "查询超过" + std::to_string(kWalkTimeLimit.count()) + "秒";
+}
+
+std::string too_many_queries_reason() {
+  return "查询次数超过" + std::to_string(kMaxQueries) + "次";
+}
+
+std::string too_many_aliases_reason() {
+  return "CNAME链超过" + std::to_string(kMaxAliases) + "层";
+}
+
+std::string nested_too_deep_reason() {
+  return "名称服务器的查找嵌套超过" + std::to_string(kMaxNesting) + "层";
+}
 
 Duration duration_of(Clock::duration span) {
   const auto nanos = std::chrono::duration_cast<std::chrono::nanoseconds>(span).count();
@@ -161,8 +179,7 @@ class Walker {
           }
           seen.push_back(target);
           if (++aliases > kMaxAliases) {
-            return stopped_at_hop(zone, name,
-                                  "CNAME链超过" + std::to_string(kMaxAliases) + "层");
+            return stopped_at_hop(zone, name, too_many_aliases_reason());
           }
           if (depth == 0) trace_.aliases.push_back(target.text());
         }
@@ -305,7 +322,7 @@ class Walker {
       return;
     }
     if (depth + 1 > kMaxNesting) {
-      failures.lookup_problem = "名称服务器的查找嵌套超过" + std::to_string(kMaxNesting) + "层";
+      failures.lookup_problem = nested_too_deep_reason();
       return;
     }
     resolving_.push_back(server.name);
@@ -341,11 +358,11 @@ class Walker {
   std::optional<Reply> ask(const Zone& zone, const ZoneServer& server, const IpAddress& address,
                            const Name& name, std::uint16_t type) {
     if (clock_() >= deadline_) {
-      stop_ = DnsTraceStop{zone.name.text(), name.text(), "查询超过10秒"};
+      stop_ = DnsTraceStop{zone.name.text(), name.text(), too_long_reason()};
       return std::nullopt;
     }
     if (queries_ >= kMaxQueries) {
-      stop_ = DnsTraceStop{zone.name.text(), name.text(), "查询次数超过64次"};
+      stop_ = DnsTraceStop{zone.name.text(), name.text(), too_many_queries_reason()};
       return std::nullopt;
     }
     ++queries_;
@@ -369,7 +386,7 @@ class Walker {
     hop.rtt = duration_of(clock_() - sent);
 
     std::optional<Reply> reply;
-    if (!answer && answer.error().find_detail<platform::GarbledAnswer>() != nullptr) {
+    if (!answer && answer.error().find_detail<GarbledAnswer>() != nullptr) {
       // The server answered, with bytes that are no answer: an error of its
       // own, not silence.
       reply = Reply{};
@@ -378,7 +395,7 @@ class Walker {
     } else if (!answer) {
       hop.failure = render_one_line(answer.error());
       if (clock_() >= query.deadline) note_timeout(address);
-      if (clock_() >= deadline_) stop_ = DnsTraceStop{hop.zone, hop.name, "查询超过10秒"};
+      if (clock_() >= deadline_) stop_ = DnsTraceStop{hop.zone, hop.name, too_long_reason()};
     } else {
       const dnswire::Message& message = answer.value();
       hop.rcode = dnswire::rcode_name(message.rcode());
@@ -422,9 +439,8 @@ class Walker {
 };
 
 Result<dnswire::Message> exchange_over_network(const DnsQuery& query) {
-  const platform::DnsRequest request{query.server, 53, query.question, query.deadline};
-  return query.transport == DnsTransport::Tcp ? platform::exchange_dns_tcp(request)
-                                              : platform::exchange_dns_udp(request);
+  const DnsRequest request{query.server, 53, query.question, query.deadline};
+  return query.transport == DnsTransport::Tcp ? exchange_tcp(request) : exchange_udp(request);
 }
 
 }  // namespace

@@ -78,11 +78,13 @@ DnsTrace trace_delegation(std::string_view name);
 ///   "{zone}的服务器均为跛脚委派"      every server of the zone answered lame;
 ///   "{zone}的所有服务器均无可用应答"  each answered with an error code,
 ///                                    lamely or with an answer that could not
-///                                    be read (platform::GarbledAnswer);
+///                                    be read (GarbledAnswer, dns/exchange.hpp);
 ///   "委派循环：查找{server}的地址需要它自己", "名称服务器的查找嵌套超过4层",
 ///   "CNAME循环", "CNAME链超过8层" (whether the chain came in one answer or
 ///   was followed from the roots; the hop whose answer ended it says so in
-///   its `failure` too), "查询超过10秒", "查询次数超过64次",
+///   its `failure` too), "查询超过10秒", "查询次数超过64次" (the numbers in
+///   these four texts are built from kMaxNesting in trace.cpp, kMaxAliases,
+///   kWalkTimeLimit and kMaxQueries),
 ///   "IP地址无需查询委派" (an address, not a name), "不是域名：{name}", and
 ///   for a name that is never looked up in the DNS, sending nothing:
 ///   "特殊用途域名localhost：指本机，由系统自己解析，不经DNS查询" (localhost

@@ -1,15 +1,10 @@
 #include "platform/dns_exchange.hpp"
 
-#include <algorithm>
-#include <array>
 #include <cerrno>
 #include <cstring>
-#include <memory>
-#include <optional>
-#include <string>
-#include <string_view>
+#include <utility>
 
-#include "platform/random.hpp"
+#include "common/ip_address.hpp"
 #include "platform/socket_address.hpp"
 #include "platform/sockets_library.hpp"
 #include "platform/system_error.hpp"
@@ -100,23 +95,6 @@ long receive_native(NativeSocket socket, char* buffer, std::size_t size, sockadd
 using AddressSize = socklen_t;
 #endif
 
-// A socket closed when it goes out of scope.
-class Socket {
- public:
-  explicit Socket(NativeSocket native) : native_(native) {}
-  ~Socket() {
-    if (native_ != kInvalidSocket) close_native(native_);
-  }
-  Socket(const Socket&) = delete;
-  Socket& operator=(const Socket&) = delete;
-
-  NativeSocket native() const { return native_; }
-  bool valid() const { return native_ != kInvalidSocket; }
-
- private:
-  NativeSocket native_;
-};
-
 // --- Addresses ---------------------------------------------------------------
 
 struct NativeAddress {
@@ -158,13 +136,13 @@ enum class Wait : std::uint8_t { Ready, TimedOut, Failed };
 
 // Waits until `socket` is ready for `events` or the deadline passes. The
 // wait is cut into whole milliseconds rounded up, so it never ends early.
-Wait wait_for(const Socket& socket, short events, Clock::time_point deadline) {
+Wait wait_for(NativeSocket socket, short events, Clock::time_point deadline) {
   for (;;) {
     const auto left = deadline - Clock::now();
     if (left <= Clock::duration::zero()) return Wait::TimedOut;
     const auto milliseconds = std::chrono::ceil<std::chrono::milliseconds>(left).count();
     PollEntry entry{};
-    entry.fd = socket.native();
+    entry.fd = socket;
     entry.events = events;
     const int ready = poll_native(entry, static_cast<int>(milliseconds));
     if (ready > 0) return Wait::Ready;
@@ -172,195 +150,116 @@ Wait wait_for(const Socket& socket, short events, Clock::time_point deadline) {
   }
 }
 
-Error system_failure(const char* what, int code) { return Error(what, Error(system_error_text(code))); }
+SocketFailure failure(SocketStep step, int code) { return {step, system_error_text(code)}; }
 
-Error timed_out() { return Error("应答超时"); }
+SocketFailure deadline_passed() { return {SocketStep::Deadline, {}}; }
 
-// An answer that came but cannot be used.
-Error garbled(Error error) {
-  return std::move(error).with_detail(std::make_shared<GarbledAnswer>());
+// The failure of a wait that did not end ready, at `step`.
+SocketFailure failed_wait(Wait wait, SocketStep step) {
+  return wait == Wait::TimedOut ? deadline_passed() : failure(step, last_socket_error());
 }
 
-// An answer that does not even read as a DNS message.
-Error malformed(const dnswire::ParseResult& parsed) {
-  return garbled(Error("应答格式错误", Error(std::string(dnswire::describe(parsed.error())))));
-}
-
-// A random ID, and a random port in the dynamic range.
-struct QueryIdentity {
-  std::uint16_t id = 0;
-  std::uint16_t ports[8] = {};
-};
-
-Result<QueryIdentity> draw_identity() {
-  std::array<std::uint8_t, 18> bytes{};
-  if (auto filled = fill_random(bytes); !filled) return std::move(filled).error();
-  QueryIdentity identity;
-  identity.id = static_cast<std::uint16_t>(bytes[0] << 8 | bytes[1]);
-  for (std::size_t i = 0; i < 8; ++i) {
-    const auto value = static_cast<std::uint16_t>(bytes[2 + 2 * i] << 8 | bytes[3 + 2 * i]);
-    identity.ports[i] = static_cast<std::uint16_t>(49152 + value % 16384);
-  }
-  return identity;
-}
-
-// Binds `socket` to one of the random ports; where all are taken (or
-// binding is refused), the system picks one when the socket connects.
-void bind_random_port(const Socket& socket, int family, const QueryIdentity& identity) {
-  for (std::uint16_t port : identity.ports) {
+// Binds `socket` to the first of `ports` the system lets it have; where all
+// are taken (or binding is refused), the system picks one when it connects.
+void bind_source_port(NativeSocket socket, int family, std::span<const std::uint16_t> ports) {
+  for (std::uint16_t port : ports) {
     const NativeAddress local = any_address(family, port);
-    if (::bind(socket.native(), reinterpret_cast<const sockaddr*>(&local.storage), local.size) == 0) {
-      return;
-    }
+    if (::bind(socket, reinterpret_cast<const sockaddr*>(&local.storage), local.size) == 0) return;
     if (!address_in_use(last_socket_error())) return;
   }
 }
 
-// The message in `bytes`, if it answers the query `id` for `question`:
-// nullopt for bytes to drop, an error for a malformed answer of the server.
-std::optional<Result<dnswire::Message>> read_answer(std::string_view bytes, std::uint16_t id,
-                                                    const dnswire::Question& question) {
-  dnswire::ParseResult parsed = dnswire::parse_message(bytes);
-  if (!parsed) {
-    const bool our_id = bytes.size() >= 2 && static_cast<std::uint8_t>(bytes[0]) == id >> 8 &&
-                        static_cast<std::uint8_t>(bytes[1]) == (id & 0xFF);
-    if (!our_id) return std::nullopt;
-    return Result<dnswire::Message>(malformed(parsed));
+// Waits for a connection begun without blocking; nullopt once it is made.
+std::optional<SocketFailure> finish_connecting(NativeSocket socket, Clock::time_point deadline) {
+  const Wait wait = wait_for(socket, kWritable, deadline);
+  if (wait != Wait::Ready) return failed_wait(wait, SocketStep::Connect);
+  int connect_error = 0;
+  AddressSize size = sizeof connect_error;
+  if (::getsockopt(socket, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&connect_error), &size) !=
+      0) {
+    return failure(SocketStep::Connect, last_socket_error());
   }
-  if (!dnswire::answers_query(parsed.value(), id, question)) return std::nullopt;
-  return Result<dnswire::Message>(std::move(parsed).value());
+  if (connect_error != 0) return failure(SocketStep::Connect, connect_error);
+  return std::nullopt;
 }
+
+NativeSocket native_of(std::uintptr_t handle) { return static_cast<NativeSocket>(handle); }
 
 }  // namespace
 
-Result<dnswire::Message> exchange_dns_udp(const DnsRequest& request) {
-  if (int status = start_sockets_once(); status != 0) {
-    return system_failure("无法创建套接字", status);
+std::variant<DnsSocket, SocketFailure> DnsSocket::connect(
+    Kind kind, const SocketEndpoint& server, std::span<const std::uint16_t> source_ports,
+    Clock::time_point deadline) {
+  if (int status = start_sockets_once(); status != 0) return failure(SocketStep::Open, status);
+  const NativeAddress address = native_address(server.address, server.port);
+  const NativeSocket native =
+      open_socket(address.family, kind == Kind::Datagram ? SOCK_DGRAM : SOCK_STREAM);
+  if (native == kInvalidSocket) return failure(SocketStep::Open, last_socket_error());
+  DnsSocket socket(static_cast<std::uintptr_t>(native));
+  bind_source_port(native, address.family, source_ports);
+  if (::connect(native, reinterpret_cast<const sockaddr*>(&address.storage), address.size) != 0) {
+    const int error = last_socket_error();
+    if (!would_block(error)) return failure(SocketStep::Connect, error);
+    if (auto failed = finish_connecting(native, deadline)) return std::move(*failed);
   }
-  Result<QueryIdentity> identity = draw_identity();
-  if (!identity) return std::move(identity).error();
-  const std::uint16_t id = identity.value().id;
+  return socket;
+}
 
-  const NativeAddress server = native_address(request.server, request.port);
-  Socket socket(open_socket(server.family, SOCK_DGRAM));
-  if (!socket.valid()) return system_failure("无法创建套接字", last_socket_error());
-  bind_random_port(socket, server.family, identity.value());
-  // Connected, so that the system reports an ICMP error (a closed port, an
-  // unreachable network) at once instead of letting the wait run out.
-  if (::connect(socket.native(), reinterpret_cast<const sockaddr*>(&server.storage), server.size) !=
-      0) {
-    return system_failure("无法发送查询", last_socket_error());
-  }
-  const std::string query = dnswire::encode_query(id, request.question);
-  if (send_native(socket.native(), query.data(), query.size()) < 0) {
-    return system_failure("无法发送查询", last_socket_error());
-  }
+DnsSocket::DnsSocket(DnsSocket&& other) noexcept
+    : native_(std::exchange(other.native_, static_cast<std::uintptr_t>(kInvalidSocket))) {}
 
-  // One buffer of the largest datagram, whatever the server says it sends.
-  std::string buffer(65535, '\0');
+DnsSocket& DnsSocket::operator=(DnsSocket&& other) noexcept {
+  if (this != &other) {
+    close();
+    native_ = std::exchange(other.native_, static_cast<std::uintptr_t>(kInvalidSocket));
+  }
+  return *this;
+}
+
+DnsSocket::~DnsSocket() { close(); }
+
+void DnsSocket::close() {
+  if (native_of(native_) != kInvalidSocket) close_native(native_of(native_));
+  native_ = static_cast<std::uintptr_t>(kInvalidSocket);
+}
+
+std::optional<SocketFailure> DnsSocket::send(std::string_view bytes, Clock::time_point deadline) {
+  const NativeSocket native = native_of(native_);
+  while (!bytes.empty()) {
+    const long sent = send_native(native, bytes.data(), bytes.size());
+    if (sent < 0) {
+      const int error = last_socket_error();
+      if (!would_block(error) && !interrupted(error)) return failure(SocketStep::Send, error);
+      const Wait wait = wait_for(native, kWritable, deadline);
+      if (wait != Wait::Ready) return failed_wait(wait, SocketStep::Send);
+      continue;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(sent));
+  }
+  return std::nullopt;
+}
+
+std::variant<Received, SocketFailure> DnsSocket::receive(std::span<char> buffer,
+                                                         Clock::time_point deadline) {
+  const NativeSocket native = native_of(native_);
   for (;;) {
-    const Wait wait = wait_for(socket, kReadable, request.deadline);
-    if (wait == Wait::TimedOut) return timed_out();
-    if (wait == Wait::Failed) return system_failure("接收应答失败", last_socket_error());
+    const Wait wait = wait_for(native, kReadable, deadline);
+    if (wait != Wait::Ready) return failed_wait(wait, SocketStep::Receive);
     sockaddr_storage from{};
     AddressSize from_size = sizeof from;
-    const long received = receive_native(socket.native(), buffer.data(), buffer.size(), &from,
-                                         &from_size);
+    const long received = receive_native(native, buffer.data(), buffer.size(), &from, &from_size);
     if (received < 0) {
       const int error = last_socket_error();
       if (would_block(error) || interrupted(error)) continue;
 #ifdef _WIN32
-      // A datagram larger than the buffer; it cannot be a DNS message.
+      // A datagram larger than the buffer, which the caller cannot use.
       if (error == WSAEMSGSIZE) continue;
 #endif
-      return system_failure("接收应答失败", error);
+      return failure(SocketStep::Receive, error);
     }
-    const auto sender = read_socket_address(&from, static_cast<std::size_t>(from_size));
-    if (!sender || !(sender->address == request.server) || sender->port != request.port) continue;
-    auto answer = read_answer(std::string_view(buffer.data(), static_cast<std::size_t>(received)),
-                              id, request.question);
-    if (answer) return std::move(*answer);
+    return Received{static_cast<std::size_t>(received),
+                    read_socket_address(&from, static_cast<std::size_t>(from_size))};
   }
-}
-
-Result<dnswire::Message> exchange_dns_tcp(const DnsRequest& request) {
-  if (int status = start_sockets_once(); status != 0) {
-    return system_failure("无法创建套接字", status);
-  }
-  Result<QueryIdentity> identity = draw_identity();
-  if (!identity) return std::move(identity).error();
-  const std::uint16_t id = identity.value().id;
-
-  const NativeAddress server = native_address(request.server, request.port);
-  Socket socket(open_socket(server.family, SOCK_STREAM));
-  if (!socket.valid()) return system_failure("无法创建套接字", last_socket_error());
-  if (::connect(socket.native(), reinterpret_cast<const sockaddr*>(&server.storage), server.size) !=
-      0) {
-    const int error = last_socket_error();
-    if (!would_block(error)) return system_failure("TCP连接失败", error);
-    const Wait wait = wait_for(socket, kWritable, request.deadline);
-    if (wait == Wait::TimedOut) return timed_out();
-    int connect_error = 0;
-    AddressSize size = sizeof connect_error;
-    if (wait == Wait::Failed ||
-        ::getsockopt(socket.native(), SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&connect_error),
-                     &size) != 0) {
-      return system_failure("TCP连接失败", last_socket_error());
-    }
-    if (connect_error != 0) return system_failure("TCP连接失败", connect_error);
-  }
-
-  const std::string framed = dnswire::frame_for_tcp(dnswire::encode_query(id, request.question));
-  std::string_view unsent = framed;
-  while (!unsent.empty()) {
-    const long sent = send_native(socket.native(), unsent.data(), unsent.size());
-    if (sent < 0) {
-      const int error = last_socket_error();
-      if (!would_block(error) && !interrupted(error)) return system_failure("无法发送查询", error);
-      const Wait wait = wait_for(socket, kWritable, request.deadline);
-      if (wait == Wait::TimedOut) return timed_out();
-      if (wait == Wait::Failed) return system_failure("无法发送查询", last_socket_error());
-      continue;
-    }
-    unsent.remove_prefix(static_cast<std::size_t>(sent));
-  }
-
-  // The two length bytes, then exactly as many bytes as they announce; the
-  // answer grows only as its bytes arrive.
-  std::string answer;
-  std::size_t wanted = 2;
-  char chunk[4096];
-  while (answer.size() < wanted) {
-    const Wait wait = wait_for(socket, kReadable, request.deadline);
-    if (wait == Wait::TimedOut) return timed_out();
-    if (wait == Wait::Failed) return system_failure("接收应答失败", last_socket_error());
-    const std::size_t room = std::min(sizeof chunk, wanted - answer.size());
-    const long received = receive_native(socket.native(), chunk, room, nullptr, nullptr);
-    if (received < 0) {
-      const int error = last_socket_error();
-      if (would_block(error) || interrupted(error)) continue;
-      return system_failure("接收应答失败", error);
-    }
-    if (received == 0) {
-      // A connection closed before the first byte carried no answer at all.
-      return answer.empty() ? Error("TCP应答不完整") : garbled(Error("TCP应答不完整"));
-    }
-    answer.append(chunk, static_cast<std::size_t>(received));
-    if (wanted == 2 && answer.size() == 2) {
-      wanted += static_cast<std::size_t>(static_cast<std::uint8_t>(answer[0]) << 8 |
-                                         static_cast<std::uint8_t>(answer[1]));
-    }
-  }
-
-  const std::string_view message = std::string_view(answer).substr(2);
-  dnswire::ParseResult parsed = dnswire::parse_message(message);
-  if (!parsed) {
-    return malformed(parsed);
-  }
-  if (!dnswire::answers_query(parsed.value(), id, request.question)) {
-    return garbled(Error("应答与查询不符"));
-  }
-  return std::move(parsed).value();
 }
 
 }  // namespace tarlix::platform

@@ -1,61 +1,90 @@
-// One DNS query to one server over the network, over UDP or over TCP.
+// The sockets of a DNS exchange: one connected socket to one server, over UDP
+// or over TCP, that sends bytes and receives bytes until a deadline. What
+// the bytes mean, which of them answer, and what the user reads of a
+// failure is the DNS stage's (dns/exchange.hpp).
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <variant>
 
-#include "common/error.hpp"
-#include "common/ip_address.hpp"
-#include "common/result.hpp"
-#include "dnswire/message.hpp"
+#include "platform/socket_address.hpp"
 
 namespace tarlix::platform {
 
-/// One question for one server.
-struct DnsRequest {
-  IpAddress server;
-  std::uint16_t port = 53;
-  dnswire::Question question;
-  std::chrono::steady_clock::time_point deadline;  ///< when to stop waiting
+/// The step at which a socket call stopped.
+enum class SocketStep : std::uint8_t {
+  Open,      ///< making the socket (or starting the sockets library)
+  Connect,   ///< connecting to the server
+  Send,      ///< sending
+  Receive,   ///< waiting for bytes or reading them
+  Deadline,  ///< the deadline passed first; no system error
 };
 
-/// Attached to the error of an exchange in which the server did send an
-/// answer, but one that cannot be used: "应答格式错误", "应答与查询不符" or
-/// "TCP应答不完整" (once some of it came). A server that answers so has
-/// answered, badly, and is not to be taken for one that is silent.
-struct GarbledAnswer final : ErrorDetail {};
+/// Why a socket call got nowhere: its step and the system's text of the
+/// error (empty for SocketStep::Deadline).
+struct SocketFailure {
+  SocketStep step = SocketStep::Open;
+  std::string system_text;
+};
 
-/// Sends `request.question` to the server over UDP as the query of
-/// dnswire::encode_query (an iterative query offering a 1232-byte payload)
-/// with a random ID, from a random source port (49152 to 65535, both drawn
-/// from the system's random source; after eight ports in use, the port the
-/// system picks), and waits until the deadline for the answer. A datagram
-/// counts as the answer only when it comes from the server's address and
-/// port, reads as a DNS message, and answers the query sent (its ID and
-/// question: dnswire::answers_query); every other datagram is dropped and
-/// the wait goes on, except that one from the server with the query's ID
-/// that is no DNS message ends the wait as malformed. A truncated answer is
-/// returned as it is (its `truncated` flag set): asking again over TCP is
-/// the caller's choice. Never waits past the deadline.
-///
-/// Fails with "应答超时" when no answer came in time; "无法取得随机数";
-/// "无法创建套接字", "无法发送查询" or "接收应答失败" (an ICMP error such as
-/// a refused port included), each caused by the system's text; or
-/// "应答格式错误", caused by what dnswire::describe says of the answer (with
-/// a GarbledAnswer attached).
-Result<dnswire::Message> exchange_dns_udp(const DnsRequest& request);
+/// What one call to DnsSocket::receive read.
+struct Received {
+  std::size_t size = 0;  ///< bytes written to the buffer; 0: a stream's server closed it
+  std::optional<SocketEndpoint> sender;  ///< a datagram's sender, where the system says
+};
 
-/// Asks the same over TCP: connects to the server, sends the query with its
-/// two-byte length and reads the answer's length and then as many bytes,
-/// never more than that length announces (at most 65535), never past the
-/// deadline. The answer must answer the query sent.
-///
-/// Fails with "应答超时"; "无法取得随机数"; "无法创建套接字", "TCP连接失败",
-/// "无法发送查询" or "接收应答失败", caused by the system's text;
-/// "TCP应答不完整" when the server closes the connection before the whole
-/// answer; "应答格式错误" as above; or "应答与查询不符" when the answer is for
-/// another query; these three with a GarbledAnswer attached (the first
-/// only once the server had sent some of its answer).
-Result<dnswire::Message> exchange_dns_tcp(const DnsRequest& request);
+/// A non-blocking socket connected to one server, closed when it goes out
+/// of scope. Movable, not copyable.
+class DnsSocket {
+ public:
+  enum class Kind : std::uint8_t { Datagram, Stream };
+  using Clock = std::chrono::steady_clock;
+
+  /// Opens a socket of `kind` for `server`'s address family, binds it to
+  /// the first of `source_ports` the system lets it have (none tried for an
+  /// empty list; the system picks the port where all are taken or binding
+  /// is refused), and connects it to `server`. A datagram socket is
+  /// connected at once, so that the system reports an ICMP error (a closed
+  /// port, an unreachable network) to a later call instead of letting the
+  /// wait run out; a stream's connection is waited for until `deadline`.
+  /// The same set-up for both kinds.
+  ///
+  /// Fails with SocketStep::Open, SocketStep::Connect or SocketStep::Deadline.
+  static std::variant<DnsSocket, SocketFailure> connect(Kind kind, const SocketEndpoint& server,
+                                                        std::span<const std::uint16_t> source_ports,
+                                                        Clock::time_point deadline);
+
+  DnsSocket(DnsSocket&& other) noexcept;
+  DnsSocket& operator=(DnsSocket&& other) noexcept;
+  DnsSocket(const DnsSocket&) = delete;
+  DnsSocket& operator=(const DnsSocket&) = delete;
+  ~DnsSocket();
+
+  /// Sends all of `bytes`: a datagram socket as one datagram, a stream
+  /// waiting for room until `deadline`. nullopt once sent; else fails with
+  /// SocketStep::Send or SocketStep::Deadline.
+  std::optional<SocketFailure> send(std::string_view bytes, Clock::time_point deadline);
+
+  /// Waits until `deadline` for bytes and reads at most `buffer.size()` of
+  /// them: for a datagram socket the next datagram (with its sender; on
+  /// Windows one larger than the buffer is dropped and the wait goes on),
+  /// for a stream what has come, 0 bytes once the server closed it. Never
+  /// waits past the deadline. Fails with SocketStep::Receive (an ICMP error
+  /// such as a refused port included) or SocketStep::Deadline.
+  std::variant<Received, SocketFailure> receive(std::span<char> buffer,
+                                                Clock::time_point deadline);
+
+ private:
+  explicit DnsSocket(std::uintptr_t native) : native_(native) {}
+  void close();
+
+  std::uintptr_t native_;  // the system's socket handle or descriptor
+};
 
 }  // namespace tarlix::platform

@@ -21,16 +21,17 @@ namespace tarlix::report {
 
 namespace {
 
-// The response headers whose presence the security check requires, in the
-// order in which they are looked up and reported missing.
-constexpr std::array<std::string_view, 2> kSecurityHeaders = {"X-Content-Type-Options",
+// The two response headers whose presence the compliance row "安全响应头合规"
+// requires, in the order in which they are looked up and reported missing.
+// (assess_security_headers grades all eight, for the security section.)
+constexpr std::array<std::string_view, 2> kComplianceHeaders = {"X-Content-Type-Options",
                                                               "X-Frame-Options"};
 
-// Looks up every security header first, then warns about each missing one.
+// Looks up both compliance headers first, then warns about each missing one.
 // Returns the missing ones, in that order.
-std::vector<std::string> check_security_headers(const HeaderMap& headers) {
+std::vector<std::string> missing_compliance_headers(const HeaderMap& headers) {
   std::vector<std::string> missing;
-  for (std::string_view name : kSecurityHeaders) {
+  for (std::string_view name : kComplianceHeaders) {
     if (!headers.contains(name)) missing.emplace_back(name);
   }
   for (const std::string& name : missing) log::warn("⚠️  缺少安全响应头：{}", log::made(name));
@@ -107,7 +108,7 @@ WebsiteReport generate_report(const url::Url& url, const FetchMetrics& metrics,
   log::info("📊 开始生成网站评价报告");
 
   WebsiteReport report;
-  report.details.missing_security_headers = check_security_headers(metrics.headers);
+  report.details.missing_security_headers = missing_compliance_headers(metrics.headers);
   report.security_headers_ok = report.details.missing_security_headers.empty();
   report.utf8_ok = metrics.utf8_compliant;
   report.html_tags_ok = metrics.core_tags_present;

@@ -81,7 +81,7 @@ class AuthoritativeServers : public ::testing::TestWithParam<HostCase> {
 TEST_P(AuthoritativeServers, ListTheTldRowsThenTheNsEntryAndLogEachRow) {
   const HostCase& c = GetParam();
   std::vector<DnsServerInfo> servers;
-  auto log = capture_log([&] { servers = query_authoritative_servers(c.host); });
+  auto log = capture_log([&] { servers = built_in_authoritative_servers(c.host); });
 
   std::vector<Shown> expected = *c.tld_rows;
   expected.push_back({std::string("ns.") + c.host, "192.168.1.1:53", DnsServerType::Authoritative});
@@ -107,8 +107,8 @@ class QueryPath : public ::testing::Test {
   // lines out of the test output.
   void build_lists(const std::string& host) {
     capture_log([&] {
-      local = detect_local_dns_servers();
-      authoritative = query_authoritative_servers(host);
+      local = built_in_local_resolvers();
+      authoritative = built_in_authoritative_servers(host);
     });
   }
 

@@ -12,7 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "fake_dns.hpp"
-#include "platform/dns_exchange.hpp"
+#include "dns/exchange.hpp"
 #include "root_hints.hpp"
 
 namespace tarlix::dns {
@@ -359,7 +359,7 @@ TEST_F(Walk, AsksTheNextServerOfTheZoneAfterAFailure) {
 
 TEST_F(Walk, CountsAnAnswerThatCannotBeReadAsAnAnswerNotAsSilence) {
   const auto garbled = [](Error error) {
-    return std::move(error).with_detail(std::make_shared<platform::GarbledAnswer>());
+    return std::move(error).with_detail(std::make_shared<GarbledAnswer>());
   };
   struct Case {
     const char* what;
@@ -572,6 +572,27 @@ TEST_F(Walk, EndsAfterTenSecondsWithoutWaitingLonger) {
   ASSERT_EQ(network_.asked().size(), 6u);
   EXPECT_EQ(network_.asked()[4].wait, kQueryTimeLimit);
   EXPECT_EQ(network_.asked()[5].wait, 1990ms);
+}
+
+TEST_F(Walk, StopsAtSixtyFourQueriesWhenEveryServerFailsAtOnce) {
+  // Seventy com servers with glue, none of them reachable: each query fails
+  // at once, so only the count of queries ends the walk.
+  std::vector<std::string> servers;
+  std::vector<std::pair<std::string, IpAddress>> glue;
+  for (std::uint8_t i = 1; i <= 70; ++i) {
+    const std::string name = "s" + std::to_string(i) + ".gtld.test";
+    servers.push_back(name);
+    glue.emplace_back(name, IpAddress::v4({192, 0, 2, static_cast<std::uint8_t>(100 + i)}));
+  }
+  network_.serve(first_root(), always(referral("com", servers, glue)));
+  const DnsTrace trace = network_.trace("www.example.com");
+
+  EXPECT_EQ(trace.outcome, DnsTraceOutcome::Stopped);
+  ASSERT_TRUE(trace.stop.has_value());
+  EXPECT_EQ(trace.stop->reason, "查询次数超过64次");
+  EXPECT_EQ(trace.stop->zone, "com");
+  EXPECT_EQ(network_.asked().size(), 64u);
+  EXPECT_EQ(trace.hops.size(), 64u);
 }
 
 TEST(WalkWithoutRoute, AsksEveryRootAddressInTheirOrderThenStops) {

@@ -1,13 +1,15 @@
 #include "platform/dns_exchange.hpp"
 
+#include <array>
 #include <chrono>
+#include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "loopback_dns_server.hpp"
-#include "support/hex_bytes.hpp"
+#include "support/loopback_dns_server.hpp"
 #include "support/system.hpp"
 
 namespace tarlix::platform {
@@ -15,230 +17,167 @@ namespace {
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
-using Datagram = LoopbackDnsServer::Datagram;
-using testing_support::hex_bytes;
 using testing_support::Loopback;
+using testing_support::LoopbackDnsServer;
+using Datagram = LoopbackDnsServer::Datagram;
 
-const std::string kWwwExampleCom = "03 777777 07 6578616d706c65 03 636f6d 00";
+IpAddress loopback(Loopback family) {
+  return family == Loopback::V4 ? IpAddress::v4({127, 0, 0, 1})
+                                : IpAddress::v6({0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1});
+}
 
-// The length of the question section of a query (one question from byte 12).
-std::size_t question_end(const std::string& query) {
-  std::size_t at = 12;
-  while (at < query.size() && query[at] != '\0') {
-    at += std::size_t{1} + static_cast<std::uint8_t>(query[at]);
+// The socket of a successful connect, or a test failure.
+std::optional<DnsSocket> connected(std::variant<DnsSocket, SocketFailure> outcome) {
+  if (auto* failed = std::get_if<SocketFailure>(&outcome)) {
+    ADD_FAILURE() << "connect failed: " << failed->system_text;
+    return std::nullopt;
   }
-  return at + 1 + 4;
+  return std::move(std::get<DnsSocket>(outcome));
 }
 
-// A reply to `query`: its ID with `id_change` added, the header flags and
-// counts given, its question (or `question` instead), then `records`.
-std::string reply_to(const std::string& query, const std::string& flags_and_counts,
-                     const std::string& records, int id_change = 0,
-                     const std::string& question = "") {
-  const int id = (static_cast<std::uint8_t>(query[0]) << 8 | static_cast<std::uint8_t>(query[1])) +
-                 id_change;
-  std::string out;
-  out.push_back(static_cast<char>((id >> 8) & 0xFF));
-  out.push_back(static_cast<char>(id & 0xFF));
-  out += hex_bytes(flags_and_counts);
-  out += question.empty() ? query.substr(12, question_end(query) - 12) : hex_bytes(question);
-  out += hex_bytes(records);
-  return out;
+// The bytes of what `socket` receives next into a buffer of `size`, or the
+// failure's step.
+std::variant<std::string, SocketStep> next_bytes(DnsSocket& socket, std::size_t size,
+                                                 Clock::time_point deadline,
+                                                 std::optional<SocketEndpoint>* sender = nullptr) {
+  std::string buffer(size, '\0');
+  auto received = socket.receive(buffer, deadline);
+  if (auto* failed = std::get_if<SocketFailure>(&received)) return failed->step;
+  const Received& got = std::get<Received>(received);
+  if (sender != nullptr) *sender = got.sender;
+  return buffer.substr(0, got.size);
 }
 
-// An answer of one A record for the name asked (a pointer to it), with the
-// address 192.0.2.<last>.
-std::string answer_with(const std::string& query, int last, int id_change = 0,
-                        const std::string& question = "") {
-  char record[64];
-  std::snprintf(record, sizeof record, "c00c 0001 0001 0000003c 0004 c00002%02x", last);
-  return reply_to(query, "8400 0001 0001 0000 0000", record, id_change, question);
-}
+class DnsSocketDatagram : public ::testing::TestWithParam<Loopback> {};
 
-// The last octet of the one A record of `message`.
-int answered_octet(const dnswire::Message& message) {
-  if (message.answers.size() != 1) return -1;
-  const auto* address = std::get_if<std::array<std::uint8_t, 4>>(&message.answers[0].data);
-  return address == nullptr ? -1 : (*address)[3];
-}
-
-DnsRequest request_to(const LoopbackDnsServer& server, std::chrono::milliseconds wait = 2000ms) {
-  return {server.address(), server.port(),
-          dnswire::Question{*dnswire::Name::from_text("www.example.com"), dnswire::kTypeA,
-                            dnswire::kClassIn},
-          Clock::now() + wait};
-}
-
-class DnsExchangeUdp : public ::testing::TestWithParam<Loopback> {};
-
-TEST_P(DnsExchangeUdp, SendsAnIterativeQueryWithEdnsFromARandomPortAndReadsTheAnswer) {
+TEST_P(DnsSocketDatagram, SendsFromTheFirstFreeSourcePortAndReceivesEveryDatagramWithItsSender) {
   LoopbackDnsServer server(GetParam(), [](const std::string& query) {
-    return std::vector<Datagram>{{answer_with(query, 7)}};
+    return std::vector<Datagram>{{"other:" + query, true}, {"reply:" + query}};
   });
   if (!server.running()) GTEST_SKIP() << "no loopback address of this family";
-  Result<dnswire::Message> answer = exchange_dns_udp(request_to(server));
-  ASSERT_TRUE(answer.ok()) << render_full(answer.error());
-  EXPECT_EQ(answered_octet(answer.value()), 7);
-  EXPECT_TRUE(answer.value().header.authoritative);
+  // A port this test holds, then one the system will most likely grant.
+  std::uint16_t taken = 0;
+  const auto holder = testing_support::bind_udp_on_loopback(taken, GetParam());
+  ASSERT_NE(holder, testing_support::kNoSocket);
+  const std::array<std::uint16_t, 2> ports{taken, 50001};
+  const auto deadline = Clock::now() + 2s;
+  auto socket = connected(DnsSocket::connect(DnsSocket::Kind::Datagram,
+                                             {server.address(), server.port()}, ports, deadline));
+  ASSERT_TRUE(socket);
+  EXPECT_EQ(socket->send("question", deadline), std::nullopt);
 
-  const auto queries = server.udp_queries();
-  ASSERT_EQ(queries.size(), 1u);
-  const std::string& query = queries[0].first;
-  EXPECT_EQ(query.substr(2), hex_bytes("0000 0001 0000 0000 0001" + kWwwExampleCom +
-                                       "0001 0001 | 00 0029 04d0 00 00 0000 0000"));
-  EXPECT_GE(queries[0].second, 49152);
+  // The datagram from another port may come first, or not at all where the
+  // system drops it for a connected socket; each comes with its sender.
+  std::vector<std::pair<std::string, std::optional<SocketEndpoint>>> seen;
+  while (seen.empty() || seen.back().first != "reply:question") {
+    std::optional<SocketEndpoint> sender;
+    const auto bytes = next_bytes(*socket, 100, deadline, &sender);
+    ASSERT_TRUE(std::holds_alternative<std::string>(bytes)) << "step " << int(std::get<1>(bytes));
+    seen.emplace_back(std::get<std::string>(bytes), sender);
+  }
+  testing_support::close_socket(holder);
+  ASSERT_EQ(server.udp_queries().size(), 1u);
+  EXPECT_EQ(server.udp_queries()[0].first, "question");
+  // The system may pick another port where 50001 is in use elsewhere.
+  EXPECT_NE(server.udp_queries()[0].second, taken);
+  for (const auto& [bytes, sender] : seen) {
+    ASSERT_TRUE(sender.has_value()) << bytes;
+    EXPECT_EQ(sender->address, server.address()) << bytes;
+    EXPECT_EQ(sender->port == server.port(), bytes == "reply:question") << bytes;
+  }
 }
 
-TEST_P(DnsExchangeUdp, IgnoresEveryDatagramThatIsNotTheAnswerAndWaitsOn) {
-  LoopbackDnsServer server(GetParam(), [](const std::string& query) {
-    return std::vector<Datagram>{
-        {answer_with(query, 1, 1)},                                   // another ID
-        {answer_with(query, 2), true},                                // another port
-        {answer_with(query, 3, 0, "03 777777 07 6578616d706c65 03 6e6574 00 0001 0001")},
-        {"\x01"},                                                     // too short for an ID
-        {std::string(query).replace(2, 1, "\x01")},                   // a query, not a response
-        {answer_with(query, 9)},                                      // the answer
-    };
-  });
+TEST_P(DnsSocketDatagram, StopsAtTheDeadlineOfASilentServer) {
+  LoopbackDnsServer server(GetParam(), [](const std::string&) { return std::vector<Datagram>{}; });
   if (!server.running()) GTEST_SKIP() << "no loopback address of this family";
-  Result<dnswire::Message> answer = exchange_dns_udp(request_to(server));
-  ASSERT_TRUE(answer.ok()) << render_full(answer.error());
-  EXPECT_EQ(answered_octet(answer.value()), 9);
+  const auto deadline = Clock::now() + 300ms;
+  auto socket = connected(
+      DnsSocket::connect(DnsSocket::Kind::Datagram, {server.address(), server.port()}, {}, deadline));
+  ASSERT_TRUE(socket);
+  EXPECT_EQ(socket->send("question", deadline), std::nullopt);
+  EXPECT_EQ(next_bytes(*socket, 100, deadline),
+            (std::variant<std::string, SocketStep>(SocketStep::Deadline)));
+  EXPECT_GE(Clock::now(), deadline);
 }
 
-TEST_P(DnsExchangeUdp, TimesOutAtTheDeadlineWhenOnlyWrongAnswersCome) {
-  LoopbackDnsServer server(GetParam(), [](const std::string& query) {
-    return std::vector<Datagram>{{answer_with(query, 1, 1)}, {answer_with(query, 2), true}};
-  });
-  if (!server.running()) GTEST_SKIP() << "no loopback address of this family";
-  const DnsRequest request = request_to(server, 300ms);
-  Result<dnswire::Message> answer = exchange_dns_udp(request);
-  ASSERT_FALSE(answer.ok());
-  EXPECT_EQ(answer.error().message(), "应答超时");
-  EXPECT_GE(Clock::now(), request.deadline);
-}
-
-TEST_P(DnsExchangeUdp, ReportsAMalformedAnswerWithTheQueryId) {
-  LoopbackDnsServer server(GetParam(), [](const std::string& query) {
-    // The answer announces a record it does not hold.
-    return std::vector<Datagram>{{reply_to(query, "8400 0001 0001 0000 0000", "")}};
-  });
-  if (!server.running()) GTEST_SKIP() << "no loopback address of this family";
-  Result<dnswire::Message> answer = exchange_dns_udp(request_to(server));
-  ASSERT_FALSE(answer.ok());
-  EXPECT_EQ(render_full(answer.error()), "应答格式错误\n\nCaused by:\n    message ends early");
-}
-
-TEST_P(DnsExchangeUdp, ReturnsATruncatedAnswerAsItIs) {
-  LoopbackDnsServer server(GetParam(), [](const std::string& query) {
-    return std::vector<Datagram>{{reply_to(query, "8600 0001 0000 0000 0000", "")}};
-  });
-  if (!server.running()) GTEST_SKIP() << "no loopback address of this family";
-  Result<dnswire::Message> answer = exchange_dns_udp(request_to(server));
-  ASSERT_TRUE(answer.ok()) << render_full(answer.error());
-  EXPECT_TRUE(answer.value().header.truncated);
-}
-
-TEST_P(DnsExchangeUdp, FailsAtOnceOnAClosedPort) {
+TEST_P(DnsSocketDatagram, FailsToReceiveAtOnceFromAClosedPort) {
   if (testing_support::wine_version()) {
     GTEST_SKIP() << "Wine does not report the ICMP error of a closed port to a UDP socket";
   }
   std::uint16_t port = 0;
-  const auto socket = testing_support::bind_udp_on_loopback(port, GetParam());
-  if (socket == testing_support::kNoSocket) GTEST_SKIP() << "no loopback address of this family";
-  testing_support::close_socket(socket);
-  const DnsRequest request{GetParam() == Loopback::V4
-                               ? IpAddress::v4({127, 0, 0, 1})
-                               : IpAddress::v6({0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1}),
-                           port,
-                           {*dnswire::Name::from_text("example.com"), dnswire::kTypeA},
-                           Clock::now() + 2000ms};
-  Result<dnswire::Message> answer = exchange_dns_udp(request);
-  ASSERT_FALSE(answer.ok());
-  EXPECT_EQ(answer.error().message(), "接收应答失败");
-  EXPECT_LT(Clock::now(), request.deadline);
+  const auto closed = testing_support::bind_udp_on_loopback(port, GetParam());
+  if (closed == testing_support::kNoSocket) GTEST_SKIP() << "no loopback address of this family";
+  testing_support::close_socket(closed);
+  const auto deadline = Clock::now() + 2s;
+  auto socket = connected(
+      DnsSocket::connect(DnsSocket::Kind::Datagram, {loopback(GetParam()), port}, {}, deadline));
+  ASSERT_TRUE(socket);
+  EXPECT_EQ(socket->send("question", deadline), std::nullopt);
+  EXPECT_EQ(next_bytes(*socket, 100, deadline),
+            (std::variant<std::string, SocketStep>(SocketStep::Receive)));
+  EXPECT_LT(Clock::now(), deadline);
 }
 
 std::string family_name(const ::testing::TestParamInfo<Loopback>& family) {
   return family.param == Loopback::V4 ? "IPv4" : "IPv6";
 }
 
-INSTANTIATE_TEST_SUITE_P(Loopback, DnsExchangeUdp, ::testing::Values(Loopback::V4, Loopback::V6),
-                         family_name);
-
-std::string framed(const std::string& message) {
-  std::string out;
-  out.push_back(static_cast<char>(message.size() >> 8));
-  out.push_back(static_cast<char>(message.size() & 0xFF));
-  return out + message;
-}
+INSTANTIATE_TEST_SUITE_P(Loopback, DnsSocketDatagram,
+                         ::testing::Values(Loopback::V4, Loopback::V6), family_name);
 
 std::vector<Datagram> no_udp(const std::string&) { return {}; }
 
-TEST(DnsExchangeTcp, SendsTheFramedQueryAndReadsTheFramedAnswer) {
+TEST(DnsSocketStream, SendsAllBytesAndReadsWhatComesInPiecesThenTheClose) {
   std::string received;
   LoopbackDnsServer server(Loopback::V4, no_udp, [&](const std::string& query) {
     received = query;
-    return std::optional<std::string>(framed(answer_with(query, 5)));
+    return std::optional<std::string>("0123456789");
   });
   ASSERT_TRUE(server.running());
-  Result<dnswire::Message> answer = exchange_dns_tcp(request_to(server));
-  ASSERT_TRUE(answer.ok()) << render_full(answer.error());
-  EXPECT_EQ(answered_octet(answer.value()), 5);
-  EXPECT_EQ(received.substr(2), hex_bytes("0000 0001 0000 0000 0001" + kWwwExampleCom +
-                                          "0001 0001 | 00 0029 04d0 00 00 0000 0000"));
-}
-
-TEST(DnsExchangeTcp, FailsOnAnAnswerCutShortOrForAnotherQuery) {
-  struct Case {
-    const char* what;
-    std::function<std::string(const std::string&)> reply;
-    const char* error;
-  };
-  const Case cases[] = {
-      {"closed after part of the answer",
-       [](const std::string& query) { return framed(answer_with(query, 5)).substr(0, 20); },
-       "TCP应答不完整"},
-      {"closed inside the length", [](const std::string&) { return std::string("\x00", 1); },
-       "TCP应答不完整"},
-      {"another ID", [](const std::string& query) { return framed(answer_with(query, 5, 1)); },
-       "应答与查询不符"},
-      {"a length of zero", [](const std::string&) { return std::string("\x00\x00", 2); },
-       "应答格式错误"},
-  };
-  for (const Case& test : cases) {
-    LoopbackDnsServer server(Loopback::V4, no_udp, [&](const std::string& query) {
-      return std::optional<std::string>(test.reply(query));
-    });
-    ASSERT_TRUE(server.running());
-    Result<dnswire::Message> answer = exchange_dns_tcp(request_to(server));
-    ASSERT_FALSE(answer.ok()) << test.what;
-    EXPECT_EQ(answer.error().message(), test.error) << test.what;
+  const auto deadline = Clock::now() + 2s;
+  auto socket = connected(
+      DnsSocket::connect(DnsSocket::Kind::Stream, {server.address(), server.port()}, {}, deadline));
+  ASSERT_TRUE(socket);
+  // The server reads a two-byte length, then that many bytes.
+  EXPECT_EQ(socket->send(std::string("\x00\x05hello", 7), deadline), std::nullopt);
+  std::string answer;
+  for (;;) {
+    const auto piece = next_bytes(*socket, 4, deadline);
+    ASSERT_TRUE(std::holds_alternative<std::string>(piece));
+    const std::string& bytes = std::get<std::string>(piece);
+    if (bytes.empty()) break;
+    EXPECT_LE(bytes.size(), 4u);
+    answer += bytes;
   }
+  EXPECT_EQ(received, "hello");
+  EXPECT_EQ(answer, "0123456789");
 }
 
-TEST(DnsExchangeTcp, TimesOutOnASilentServer) {
+TEST(DnsSocketStream, StopsAtTheDeadlineOfASilentServer) {
   LoopbackDnsServer server(Loopback::V4, no_udp,
                            [](const std::string&) { return std::optional<std::string>(); });
   ASSERT_TRUE(server.running());
-  const DnsRequest request = request_to(server, 300ms);
-  Result<dnswire::Message> answer = exchange_dns_tcp(request);
-  ASSERT_FALSE(answer.ok());
-  EXPECT_EQ(answer.error().message(), "应答超时");
-  EXPECT_GE(Clock::now(), request.deadline);
+  const auto deadline = Clock::now() + 300ms;
+  auto socket = connected(
+      DnsSocket::connect(DnsSocket::Kind::Stream, {server.address(), server.port()}, {}, deadline));
+  ASSERT_TRUE(socket);
+  EXPECT_EQ(socket->send(std::string("\x00\x01x", 3), deadline), std::nullopt);
+  EXPECT_EQ(next_bytes(*socket, 100, deadline),
+            (std::variant<std::string, SocketStep>(SocketStep::Deadline)));
+  EXPECT_GE(Clock::now(), deadline);
 }
 
-TEST(DnsExchangeTcp, FailsToConnectToAClosedPort) {
+TEST(DnsSocketStream, FailsToConnectToAClosedPort) {
   std::uint16_t port = 0;
-  const auto socket = testing_support::listen_on_loopback(port, Loopback::V4);
-  ASSERT_NE(socket, testing_support::kNoSocket);
-  testing_support::close_socket(socket);
-  const DnsRequest request{IpAddress::v4({127, 0, 0, 1}), port,
-                           {*dnswire::Name::from_text("example.com"), dnswire::kTypeA},
-                           Clock::now() + 2000ms};
-  Result<dnswire::Message> answer = exchange_dns_tcp(request);
-  ASSERT_FALSE(answer.ok());
-  EXPECT_EQ(answer.error().message(), "TCP连接失败");
+  const auto closed = testing_support::listen_on_loopback(port, Loopback::V4);
+  ASSERT_NE(closed, testing_support::kNoSocket);
+  testing_support::close_socket(closed);
+  auto outcome = DnsSocket::connect(DnsSocket::Kind::Stream, {IpAddress::v4({127, 0, 0, 1}), port},
+                                    {}, Clock::now() + 2s);
+  const auto* failed = std::get_if<SocketFailure>(&outcome);
+  ASSERT_NE(failed, nullptr);
+  EXPECT_EQ(failed->step, SocketStep::Connect);
+  EXPECT_FALSE(failed->system_text.empty());
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // A small DNS server on the loopback interface (127.0.0.1 or ::1) for the
-// tests of the DNS exchange: a UDP socket and a TCP listener on one port,
-// each answering through a handler of the test's, and a second UDP socket
-// from which a test may send datagrams that come from another port.
+// tests of the DNS exchange and of its sockets: a UDP socket and a TCP
+// listener on one port, each answering through a handler of the test's, and
+// a second UDP socket from which a test may send datagrams that come from
+// another port.
 #pragma once
 
 #include <atomic>
@@ -18,7 +19,7 @@
 #include "common/ip_address.hpp"
 #include "support/system.hpp"
 
-namespace tarlix::platform {
+namespace tarlix::testing_support {
 
 class LoopbackDnsServer {
  public:
@@ -143,4 +144,4 @@ class LoopbackDnsServer {
   std::thread thread_;
 };
 
-}  // namespace tarlix::platform
+}  // namespace tarlix::testing_support
