@@ -171,8 +171,7 @@ TEST(HttpClientCreate, WithoutAProxyVariableTheGivenAutomaticConfigurationRoutes
     auto client = HttpClient::create(ClientSettings{}, fake_env({}), no_system_proxy, auto_proxy,
                                      platform::wall_clock_now);
     ASSERT_TRUE(client.ok()) << client.error().message();
-    const std::string url =
-        c.configured ? "http://site.test/page" : server.url("/page");
+    const std::string url = c.configured ? "http://site.test/page" : server.url("/page");
     auto response = client.value().send(Method::Head, parsed_url(url));
     ASSERT_TRUE(response.ok()) << response.error().message();
     EXPECT_EQ(automatic_asked, 1);

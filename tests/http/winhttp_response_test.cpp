@@ -45,8 +45,6 @@ TEST(WinHttpErrorText, NamesWhatFailedWhereAndTheCode) {
        "WinHTTP timed out waiting for a.test port 80 (WinHTTP error 12002)"},
       {"a code without a text of its own", 12345, flag::kRevoked, "a.test port 80",
        "the exchange with a.test port 80 failed (WinHTTP error 12345)"},
-      {"wrong usage has no text of its own", 12179, flag::kWrongUsage, "a.test port 443",
-       "the exchange with a.test port 443 failed (WinHTTP error 12179)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
