@@ -12,8 +12,6 @@
 #include "http/redirect.hpp"
 #include "logging/log.hpp"
 #include "logging/secrets.hpp"
-#include "platform/auto_proxy.hpp"
-#include "platform/clock.hpp"
 #include "platform/system_proxy.hpp"
 #include "url/redact.hpp"
 
@@ -33,50 +31,63 @@ TlsTrust trust_from_environment(const EnvLookup& env) {
 // A transport's error about a certificate that failed verification gets
 // the facts behind it: a cause that names the problem for the host asked
 // for, and the certificate the server presented, for the failure document.
-Error with_certificate_facts(Error error, const url::Url& url) {
+// It is judged at `now`.
+Error with_certificate_facts(Error error, const url::Url& url,
+                             std::chrono::system_clock::time_point now) {
   const CertificateRejection* rejection = error.find_detail<CertificateRejection>();
   if (rejection == nullptr) return error;
   auto presented = std::make_shared<const RejectedCertificate>(rejection->presented);
-  std::optional<std::string> cause = certificate_rejection_cause(
-      *rejection, url.host().value_or(""), platform::wall_clock_now());
+  std::optional<std::string> cause =
+      certificate_rejection_cause(*rejection, url.host().value_or(""), now);
   if (cause) error = std::move(error).context(std::move(*cause));
   return std::move(error).with_detail(std::move(presented));
 }
 
 }  // namespace
 
+std::optional<AutoProxySetup> system_auto_proxy() {
+  auto config = platform::auto_proxy_config();
+  if (!config) return std::nullopt;
+  auto resolver = platform::make_auto_proxy_resolver(*config);
+  if (resolver == nullptr) return std::nullopt;
+  return AutoProxySetup{std::move(*config), std::move(resolver)};
+}
+
 Result<HttpClient> HttpClient::create(const ClientSettings& settings) {
-  return create(settings, process_environment(), platform::system_proxy);
+  return create(settings, process_environment(), platform::system_proxy, system_auto_proxy,
+                platform::wall_clock_now);
 }
 
 Result<HttpClient> HttpClient::create(const ClientSettings& settings, const EnvLookup& env,
-                                      const SystemProxyLookup& system_proxy) {
+                                      const SystemProxyLookup& system_proxy,
+                                      const AutoProxyLookup& auto_proxy, WallClock wall_clock) {
   auto transport = make_transport(settings.user_agent, trust_from_environment(env),
                                   settings.offer_http2);
   if (!transport) return std::move(transport).error();
   ProxySettings proxies = read_proxy_settings(env, system_proxy);
   if (!proxies.from_environment) {
-    if (auto automatic = platform::auto_proxy_config()) {
-      if (auto resolver = platform::make_auto_proxy_resolver(*automatic)) {
-        return HttpClient(std::move(transport).value(),
-                          ProxyRouter(std::move(proxies), std::move(*automatic),
-                                      std::move(resolver)),
-                          settings);
-      }
+    if (auto automatic = auto_proxy()) {
+      return HttpClient(std::move(transport).value(),
+                        ProxyRouter(std::move(proxies), std::move(automatic->config),
+                                    std::move(automatic->resolver)),
+                        settings, std::move(wall_clock));
     }
   }
-  return HttpClient(std::move(transport).value(), std::move(proxies), settings);
+  return HttpClient(std::move(transport).value(), std::move(proxies), settings,
+                    std::move(wall_clock));
 }
 
 HttpClient::HttpClient(std::unique_ptr<Transport> transport, ProxySettings proxies,
-                       ClientSettings settings)
-    : HttpClient(std::move(transport), ProxyRouter(std::move(proxies)), std::move(settings)) {}
+                       ClientSettings settings, WallClock wall_clock)
+    : HttpClient(std::move(transport), ProxyRouter(std::move(proxies)), std::move(settings),
+                 std::move(wall_clock)) {}
 
 HttpClient::HttpClient(std::unique_ptr<Transport> transport, ProxyRouter proxies,
-                       ClientSettings settings)
+                       ClientSettings settings, WallClock wall_clock)
     : transport_(std::move(transport)),
       proxies_(std::move(proxies)),
-      settings_(std::move(settings)) {}
+      settings_(std::move(settings)),
+      wall_clock_(std::move(wall_clock)) {}
 
 HttpClient::HttpClient(HttpClient&&) noexcept = default;
 HttpClient& HttpClient::operator=(HttpClient&&) noexcept = default;
@@ -94,7 +105,7 @@ Result<Response> HttpClient::send(Method method, const url::Url& url) {
     auto head = send_by_route(
         TransportRequest{method, current, std::nullopt, known_addresses(current)},
         proxies_.route(current, lookup_deadline), deadline);
-    if (!head) return with_certificate_facts(std::move(head).error(), current);
+    if (!head) return with_certificate_facts(std::move(head).error(), current, wall_clock_());
 
     if (is_redirect_status(head.value().status_code)) {
       auto target = redirect_target(head.value().headers, current);

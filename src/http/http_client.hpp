@@ -6,16 +6,21 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "common/clock.hpp"
 #include "common/ip_address.hpp"
 #include "common/result.hpp"
 #include "http/proxy.hpp"
 #include "http/proxy_route.hpp"
 #include "http/transport.hpp"
+#include "platform/auto_proxy.hpp"
+#include "platform/clock.hpp"
 #include "records/exchange.hpp"
 #include "records/header_map.hpp"
 #include "url/url.hpp"
@@ -51,6 +56,22 @@ struct ClientSettings {
   std::optional<HostAddresses> known_host;
 };
 
+/// An automatic proxy configuration and the resolver that answers it.
+struct AutoProxySetup {
+  platform::AutoProxyConfig config;
+  std::unique_ptr<platform::AutoProxyResolver> resolver;  ///< never nullptr
+};
+
+/// Where the client's automatic proxy configuration comes from: called at
+/// most once, when the client is built; nullopt when there is none.
+using AutoProxyLookup = std::function<std::optional<AutoProxySetup>()>;
+
+/// The system's, as an AutoProxyLookup: the current user's settings
+/// (platform::auto_proxy_config) and the system's resolver for them;
+/// nullopt where either is missing, and always on systems other than
+/// Windows. Cannot fail.
+std::optional<AutoProxySetup> system_auto_proxy();
+
 /// The final response of a request, its body still unread.
 struct Response {
   std::uint16_t status_code = 0;
@@ -68,25 +89,30 @@ struct Response {
 class HttpClient {
  public:
   /// Builds the client on the system's transport, with the process
-  /// environment and the user's system proxy settings. See the overload below.
+  /// environment, the user's system proxy settings and automatic
+  /// configuration, and the wall clock. See the overload below.
   static Result<HttpClient> create(const ClientSettings& settings = {});
 
   /// Builds the client on the system's transport: proxies from `env` as
   /// read_proxy_settings reads them, else from `system_proxy` and the
-  /// system's automatic configuration; trusted authorities from the system
+  /// automatic configuration that `auto_proxy` gives (asked only when no
+  /// proxy variable of `env` is in use); trusted authorities from the system
   /// store, or from the files that SSL_CERT_FILE and SSL_CERT_DIR of `env`
   /// name when one is set (on Windows the system store alone: the WinHTTP
-  /// transport has no use for them). Fails when the transport cannot be set
-  /// up, with its reason.
+  /// transport has no use for them); `wall_clock` for the time a rejected
+  /// certificate is judged at (see send). Fails when the transport cannot be
+  /// set up, with its reason.
   static Result<HttpClient> create(const ClientSettings& settings, const EnvLookup& env,
-                                   const SystemProxyLookup& system_proxy);
+                                   const SystemProxyLookup& system_proxy,
+                                   const AutoProxyLookup& auto_proxy, WallClock wall_clock);
 
   /// A client over the given transport and proxies.
   HttpClient(std::unique_ptr<Transport> transport, ProxySettings proxies,
-             ClientSettings settings);
+             ClientSettings settings, WallClock wall_clock = platform::wall_clock_now);
 
   /// A client over the given transport, its proxies chosen by `proxies`.
-  HttpClient(std::unique_ptr<Transport> transport, ProxyRouter proxies, ClientSettings settings);
+  HttpClient(std::unique_ptr<Transport> transport, ProxyRouter proxies, ClientSettings settings,
+             WallClock wall_clock = platform::wall_clock_now);
 
   HttpClient(HttpClient&&) noexcept;
   HttpClient& operator=(HttpClient&&) noexcept;
@@ -99,7 +125,7 @@ class HttpClient {
   /// scheme other than http and https ("redirect to unsupported scheme ftp").
   /// When a server's certificate fails verification, the transport's error
   /// becomes the cause of one that names the problem for the host asked for
-  /// (certificate_rejection_cause, at the wall clock's time) and carries a
+  /// (certificate_rejection_cause, at the client's wall clock's time) and carries a
   /// RejectedCertificate (records/certificate_info.hpp).
   Result<Response> send(Method method, const url::Url& url);
 
@@ -124,6 +150,7 @@ class HttpClient {
   std::unique_ptr<Transport> transport_;
   ProxyRouter proxies_;
   ClientSettings settings_;
+  WallClock wall_clock_;
   std::string last_proxy_;  // the proxy of the last exchange, as shown; "" for none
 };
 

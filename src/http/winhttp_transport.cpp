@@ -1,7 +1,8 @@
 // The WinHTTP transport: the HTTP stack of Windows, with its TLS and its
 // certificate store. This is the only file that sees WinHTTP; what to send
-// is worked out in winhttp_plan.cpp, and the rules around the exchange
-// (redirects, proxy choice, time limits) live above the transport.
+// is worked out in winhttp_plan.cpp, what WinHTTP's answers mean in
+// winhttp_response.cpp, and the rules around the exchange (redirects, proxy
+// choice, time limits) live above the transport.
 //
 // WinHTTP runs in its asynchronous mode: each call returns at once and its
 // outcome arrives in a status callback on one of WinHTTP's threads, which
@@ -57,9 +58,9 @@
 #include "http/client_log.hpp"
 #include "http/transport.hpp"
 #include "http/winhttp_plan.hpp"
+#include "http/winhttp_response.hpp"
 #include "platform/socket_address.hpp"
 #include "platform/wide_text.hpp"
-#include "text/ascii.hpp"
 
 namespace tarlix::http {
 
@@ -223,61 +224,34 @@ void CALLBACK read_on_pool_thread(PTP_CALLBACK_INSTANCE, void* context) {
 
 // --- Texts ----------------------------------------------------------------------
 
-// What a certificate problem reported by SECURE_FAILURE means.
-constexpr std::pair<DWORD, const char*> kCertificateProblems[] = {
-    {WINHTTP_CALLBACK_STATUS_FLAG_INVALID_CA, "it was issued by an authority that is not trusted"},
-    {WINHTTP_CALLBACK_STATUS_FLAG_CERT_CN_INVALID, "it does not name the host"},
-    {WINHTTP_CALLBACK_STATUS_FLAG_CERT_DATE_INVALID, "it has expired or is not yet valid"},
-    {WINHTTP_CALLBACK_STATUS_FLAG_CERT_REVOKED, "it has been revoked"},
-    {WINHTTP_CALLBACK_STATUS_FLAG_CERT_REV_FAILED, "its revocation could not be checked"},
-    {WINHTTP_CALLBACK_STATUS_FLAG_CERT_WRONG_USAGE, "it is not meant for a server"},
-    {WINHTTP_CALLBACK_STATUS_FLAG_INVALID_CERT, "it is not valid"},
-    {WINHTTP_CALLBACK_STATUS_FLAG_SECURITY_CHANNEL_ERROR, "the secure channel failed"},
-};
-
-// The text of a WinHTTP error that ended an exchange with `where` ("127.0.0.1
-// port 443", or the proxy's name), as the cause line shows it.
-std::string error_text(DWORD code, DWORD certificate_problems, const std::string& where) {
-  std::string what;
-  switch (code) {
-    case ERROR_WINHTTP_CANNOT_CONNECT: what = "could not connect to " + where; break;
-    case ERROR_WINHTTP_NAME_NOT_RESOLVED: what = "could not resolve the name of " + where; break;
-    case ERROR_WINHTTP_CONNECTION_ERROR:
-      what = "the connection to " + where + " was reset or closed";
-      break;
-    case ERROR_WINHTTP_INVALID_SERVER_RESPONSE:
-      what = "the response from " + where + " is not HTTP/1.1, or the connection closed early";
-      break;
-    case ERROR_WINHTTP_SECURE_FAILURE:
-    case ERROR_WINHTTP_SECURE_INVALID_CA:
-    case ERROR_WINHTTP_SECURE_CERT_CN_INVALID:
-    case ERROR_WINHTTP_SECURE_CERT_DATE_INVALID:
-    case ERROR_WINHTTP_SECURE_CERT_REVOKED:
-    case ERROR_WINHTTP_SECURE_INVALID_CERT: {
-      what = "the certificate of " + where + " was not accepted";
-      const char* separator = ": ";
-      for (const auto& [flag, text] : kCertificateProblems) {
-        if ((certificate_problems & flag) != 0) {
-          what += separator;
-          what += text;
-          separator = "; ";
-        }
-      }
-      break;
-    }
-    case ERROR_WINHTTP_SECURE_CHANNEL_ERROR:
-      // Wine reports every certificate that fails verification this way.
-      what = "the TLS handshake with " + where +
-             " failed: its certificate was not accepted, or no TLS version or cipher is shared";
-      break;
-    case ERROR_WINHTTP_CLIENT_AUTH_CERT_NEEDED:
-      what = where + " asks for a client certificate";
-      break;
-    case ERROR_WINHTTP_TIMEOUT: what = "WinHTTP timed out waiting for " + where; break;
-    default: what = "the exchange with " + where + " failed"; break;
-  }
-  return what + " (WinHTTP error " + std::to_string(code) + ")";
-}
+// The codes and flags that winhttp_response.hpp names are the system's.
+static_assert(winhttp_error::kTimeout == ERROR_WINHTTP_TIMEOUT);
+static_assert(winhttp_error::kNameNotResolved == ERROR_WINHTTP_NAME_NOT_RESOLVED);
+static_assert(winhttp_error::kCannotConnect == ERROR_WINHTTP_CANNOT_CONNECT);
+static_assert(winhttp_error::kConnectionError == ERROR_WINHTTP_CONNECTION_ERROR);
+static_assert(winhttp_error::kSecureCertDateInvalid == ERROR_WINHTTP_SECURE_CERT_DATE_INVALID);
+static_assert(winhttp_error::kSecureCertCnInvalid == ERROR_WINHTTP_SECURE_CERT_CN_INVALID);
+static_assert(winhttp_error::kClientAuthCertNeeded == ERROR_WINHTTP_CLIENT_AUTH_CERT_NEEDED);
+static_assert(winhttp_error::kSecureInvalidCa == ERROR_WINHTTP_SECURE_INVALID_CA);
+static_assert(winhttp_error::kInvalidServerResponse == ERROR_WINHTTP_INVALID_SERVER_RESPONSE);
+static_assert(winhttp_error::kSecureChannelError == ERROR_WINHTTP_SECURE_CHANNEL_ERROR);
+static_assert(winhttp_error::kSecureInvalidCert == ERROR_WINHTTP_SECURE_INVALID_CERT);
+static_assert(winhttp_error::kSecureCertRevoked == ERROR_WINHTTP_SECURE_CERT_REVOKED);
+static_assert(winhttp_error::kSecureFailure == ERROR_WINHTTP_SECURE_FAILURE);
+static_assert(winhttp_certificate_flag::kRevocationFailed ==
+              WINHTTP_CALLBACK_STATUS_FLAG_CERT_REV_FAILED);
+static_assert(winhttp_certificate_flag::kInvalidCertificate ==
+              WINHTTP_CALLBACK_STATUS_FLAG_INVALID_CERT);
+static_assert(winhttp_certificate_flag::kRevoked == WINHTTP_CALLBACK_STATUS_FLAG_CERT_REVOKED);
+static_assert(winhttp_certificate_flag::kInvalidCa == WINHTTP_CALLBACK_STATUS_FLAG_INVALID_CA);
+static_assert(winhttp_certificate_flag::kNameInvalid ==
+              WINHTTP_CALLBACK_STATUS_FLAG_CERT_CN_INVALID);
+static_assert(winhttp_certificate_flag::kDateInvalid ==
+              WINHTTP_CALLBACK_STATUS_FLAG_CERT_DATE_INVALID);
+static_assert(winhttp_certificate_flag::kWrongUsage ==
+              WINHTTP_CALLBACK_STATUS_FLAG_CERT_WRONG_USAGE);
+static_assert(winhttp_certificate_flag::kSecurityChannelError ==
+              WINHTTP_CALLBACK_STATUS_FLAG_SECURITY_CHANNEL_ERROR);
 
 // The text of a failed WinHTTP call that the caller made.
 Error call_failed(const char* call) {
@@ -291,22 +265,6 @@ std::string tls_version_name(DWORD protocol) {
   if (protocol & SP_PROT_TLS1_1_CLIENT) return "TLSv1.1";
   if (protocol & SP_PROT_TLS1_0_CLIENT) return "TLSv1";
   return "";
-}
-
-// A response head as WinHTTP holds it (UTF-16, one code unit per byte
-// received) back in bytes. A code unit above U+00FF, which WinHTTP would only
-// make by decoding the bytes itself, is written as its UTF-8.
-std::string head_bytes(std::wstring_view head) {
-  std::string bytes;
-  bytes.reserve(head.size());
-  for (wchar_t unit : head) {
-    if (unit <= 0xFF) {
-      bytes += static_cast<char>(unit);
-    } else {
-      bytes += platform::to_utf8(std::wstring_view(&unit, 1));
-    }
-  }
-  return bytes;
 }
 
 // WinHttpQueryHeadersEx and the structures it fills (winhttp.h of Windows
@@ -363,40 +321,6 @@ std::optional<std::string> wire_location(HINTERNET request) {
     return std::nullopt;
   }
   return std::string(headers[0].value.bytes);
-}
-
-// `head` with the value of its first Location field replaced by `location`.
-ResponseHead with_location(ResponseHead head, std::string_view location) {
-  HeaderMap fields;
-  bool replaced = false;
-  for (auto& [name, value] : head.headers.fields()) {
-    if (!replaced && text::ascii_iequals(name, "Location")) {
-      fields.append(name, std::string(text::trim(location, text::kHttpWhitespace)));
-      replaced = true;
-    } else {
-      fields.append(name, value);
-    }
-  }
-  head.headers = std::move(fields);
-  return head;
-}
-
-// The body length that a response head announces: its Content-Length, unless
-// the body is chunked, or there is none (HEAD, 1xx, 204, 304).
-std::optional<std::uint64_t> announced_length(const ResponseHead& head, Method method) {
-  const std::uint16_t status = head.status_code;
-  if (method == Method::Head || status < 200 || status == 204 || status == 304 ||
-      head.headers.contains("Transfer-Encoding")) {
-    return std::nullopt;
-  }
-  const auto value = head.headers.find("Content-Length");
-  if (!value || value->empty() || value->size() > 19) return std::nullopt;
-  std::uint64_t length = 0;
-  for (char c : *value) {
-    if (c < '0' || c > '9') return std::nullopt;
-    length = length * 10 + static_cast<std::uint64_t>(c - '0');
-  }
-  return length;
 }
 
 // --- The transport --------------------------------------------------------------
@@ -608,7 +532,7 @@ Error WinHttpTransport::exchange_failed(DWORD code, DWORD certificate_problems) 
   proxy_unreachable_ = at_proxy;
   const std::string where = at_proxy ? "the proxy " + plan_.proxy->authority()
                                      : plan_.server + " port " + std::to_string(plan_.port);
-  Error error(error_text(code, certificate_problems, where));
+  Error error(winhttp_error_text(code, certificate_problems, where));
   const bool about_certificate =
       certificate_problems != 0 || code == ERROR_WINHTTP_SECURE_FAILURE ||
       code == ERROR_WINHTTP_SECURE_INVALID_CA || code == ERROR_WINHTTP_SECURE_CERT_CN_INVALID ||
@@ -763,13 +687,14 @@ Result<ResponseHead> WinHttpTransport::send(const TransportRequest& request, Dea
   DWORD size = 0;
   WinHttpQueryHeaders(request_, WINHTTP_QUERY_RAW_HEADERS_CRLF, WINHTTP_HEADER_NAME_BY_INDEX,
                       WINHTTP_NO_OUTPUT_BUFFER, &size, WINHTTP_NO_HEADER_INDEX);
-  std::wstring raw(size / sizeof(wchar_t) + 1, L'\0');
-  size = static_cast<DWORD>(raw.size() * sizeof(wchar_t));
+  // UTF-16, as WinHTTP writes it.
+  std::u16string raw(size / sizeof(char16_t) + 1, u'\0');
+  size = static_cast<DWORD>(raw.size() * sizeof(char16_t));
   if (!WinHttpQueryHeaders(request_, WINHTTP_QUERY_RAW_HEADERS_CRLF, WINHTTP_HEADER_NAME_BY_INDEX,
                            raw.data(), &size, WINHTTP_NO_HEADER_INDEX)) {
     return fail(call_failed("reading the response head"));
   }
-  raw.resize(size / sizeof(wchar_t));
+  raw.resize(size / sizeof(char16_t));
   const std::string head = head_bytes(raw);
   ResponseHeadParser parser;
   for (std::size_t start = 0; start < head.size();) {

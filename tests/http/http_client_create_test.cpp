@@ -1,9 +1,12 @@
 // The client as create() builds it on the system's transport, with an
-// environment and system proxy settings handed in rather than the process's
-// own: their proxies and exceptions decide where each request goes on the wire.
+// environment, system proxy settings and an automatic configuration handed in
+// rather than the process's own: their proxies and exceptions decide where
+// each request goes on the wire.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -12,6 +15,7 @@
 
 #include "http/http_client.hpp"
 #include "loopback_server.hpp"
+#include "scripted_resolver.hpp"
 #include "support/parsed_url.hpp"
 #include "support/system.hpp"
 
@@ -115,15 +119,65 @@ TEST(HttpClientCreate, TheGivenEnvironmentsProxyAndExceptionsDecideTheRoute) {
       return std::nullopt;
     };
 
-    auto client = HttpClient::create(ClientSettings{}, fake_env(env), system_proxy);
+    int automatic_asked = 0;
+    const AutoProxyLookup auto_proxy = [&]() -> std::optional<AutoProxySetup> {
+      ++automatic_asked;
+      return std::nullopt;
+    };
+
+    auto client = HttpClient::create(ClientSettings{}, fake_env(env), system_proxy, auto_proxy,
+                                     platform::wall_clock_now);
     ASSERT_TRUE(client.ok()) << client.error().message();
     auto response = client.value().send(Method::Head, parsed_url(filled(c.url, proxy, server)));
     ASSERT_TRUE(response.ok()) << response.error().message();
     EXPECT_EQ(response.value().status_code, 200);
     EXPECT_EQ(proxy.lines(), c.at_proxy);
     EXPECT_EQ(server.lines(), c.at_server);
-    // A proxy variable in use leaves the system settings unasked.
+    // A proxy variable in use leaves the system settings and the automatic
+    // configuration unasked.
     EXPECT_EQ(system_asked, 0);
+    EXPECT_EQ(automatic_asked, 0);
+  }
+}
+
+TEST(HttpClientCreate, WithoutAProxyVariableTheGivenAutomaticConfigurationRoutes) {
+  struct Case {
+    const char* what;
+    bool configured;                    // the lookup gives a configuration
+    std::vector<std::string> at_proxy;  // request lines
+    std::vector<std::string> at_server;
+  };
+  const Case cases[] = {
+      {"a script that names the proxy", true, {"HEAD http://site.test/page HTTP/1.1"}, {}},
+      {"no configuration: direct", false, {}, {"HEAD /page HTTP/1.1"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RecordingServer proxy;
+    RecordingServer server;
+    std::vector<Asked> asked;
+    int automatic_asked = 0;
+    const AutoProxyLookup auto_proxy = [&]() -> std::optional<AutoProxySetup> {
+      ++automatic_asked;
+      if (!c.configured) return std::nullopt;
+      auto resolver = std::make_unique<ScriptedResolver>(asked);
+      resolver->answers.insert_or_assign(
+          platform::AutoProxyMethod::Script,
+          platform::AutoProxyAnswer{false, "PROXY " + proxy.address(), ""});
+      return AutoProxySetup{{false, "http://pac.test/proxy.pac"}, std::move(resolver)};
+    };
+    const SystemProxyLookup no_system_proxy = [] { return std::optional<platform::SystemProxy>(); };
+
+    auto client = HttpClient::create(ClientSettings{}, fake_env({}), no_system_proxy, auto_proxy,
+                                     platform::wall_clock_now);
+    ASSERT_TRUE(client.ok()) << client.error().message();
+    const std::string url = c.configured ? "http://site.test/page" : server.url("/page");
+    auto response = client.value().send(Method::Head, parsed_url(url));
+    ASSERT_TRUE(response.ok()) << response.error().message();
+    EXPECT_EQ(automatic_asked, 1);
+    EXPECT_EQ(asked.size(), c.configured ? 1u : 0u);
+    EXPECT_EQ(proxy.lines(), c.at_proxy);
+    EXPECT_EQ(server.lines(), c.at_server);
   }
 }
 

@@ -2,6 +2,7 @@
 // limit, the proxy of each hop and the two time limits.
 #include "http/http_client.hpp"
 
+#include <chrono>
 #include <cstdint>
 #include <initializer_list>
 #include <map>
@@ -9,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "http/certificate_failure.hpp"
 #include "scripted_resolver.hpp"
 #include "support/scripted_transport.hpp"
 #include "support/parsed_url.hpp"
@@ -277,6 +279,37 @@ TEST_F(HttpClientTest, TransportFailuresComeBackAsErrors) {
   auto response = client.send(Method::Head, parsed_url("http://a.test/"));
   ASSERT_FALSE(response.ok());
   EXPECT_EQ(response.error().message(), "Connection refused");
+}
+
+TEST_F(HttpClientTest, ARejectedCertificateIsJudgedAtTheClientsWallClock) {
+  using namespace std::chrono;
+  CertificateInfo certificate;
+  certificate.subject = "CN=a.test";
+  certificate.not_before = sys_days{2026y / 1 / 1};
+  certificate.not_after = sys_days{2026y / 12 / 1};
+  auto rejection = std::make_shared<CertificateRejection>();
+  rejection->problem = CertificateProblem::Expired;
+  rejection->concerned = certificate;
+  rejection->presented = certificate;
+  struct Case {
+    sys_days now;
+    const char* cause;
+  };
+  const Case cases[] = {
+      {sys_days{2026y / 12 / 13}, "certificate expired on 2026-12-01T00:00:00Z (12 days ago)"},
+      {sys_days{2027y / 1 / 1}, "certificate expired on 2026-12-01T00:00:00Z (31 days ago)"},
+  };
+  for (const Case& c : cases) {
+    auto transport = std::make_unique<ScriptedTransport>();
+    transport->fail_send = Error("the certificate was not accepted").with_detail(rejection);
+    HttpClient client(std::move(transport), ProxySettings{}, ClientSettings{},
+                      [&] { return system_clock::time_point(c.now); });
+    auto response = client.send(Method::Get, parsed_url("https://a.test/"));
+    ASSERT_FALSE(response.ok());
+    EXPECT_EQ(response.error().message(), c.cause);
+    ASSERT_NE(response.error().cause(), nullptr);
+    EXPECT_EQ(response.error().cause()->message(), "the certificate was not accepted");
+  }
 }
 
 }  // namespace
