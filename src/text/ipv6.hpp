@@ -22,8 +22,8 @@ using Ipv6Groups = std::array<std::uint16_t, 8>;
 /// in dotted decimal (four numbers of 0 to 255 without leading zeros) as
 /// the last two groups: "::1", "2001:DB8::53", "::ffff:192.0.2.1". A "::"
 /// stands for at least one group. This is the URL Standard's IPv6 parser,
-/// and it reads what the C library's inet_pton reads. nullopt for any other
-/// text, the empty text included; linear in the size of `text`.
+/// and it reads what the GNU C library's inet_pton reads. nullopt for any
+/// other text, the empty text included; linear in the size of `text`.
 std::optional<Ipv6Groups> parse_ipv6(std::string_view text);
 
 /// Appends the compressed form of `groups` to `out`, without brackets:
