@@ -26,6 +26,23 @@ class IpAddress {
     return a;
   }
 
+  /// An IPv4 address from its value, the first octet in the highest byte
+  /// (as the readers of src/text/ipv4.hpp return it).
+  static constexpr IpAddress from_v4_value(std::uint32_t value) {
+    return v4({static_cast<std::uint8_t>(value >> 24), static_cast<std::uint8_t>(value >> 16),
+               static_cast<std::uint8_t>(value >> 8), static_cast<std::uint8_t>(value)});
+  }
+  /// An IPv6 address from its eight 16-bit groups, the first group first
+  /// (as text::parse_ipv6 returns them).
+  static constexpr IpAddress from_v6_groups(const std::array<std::uint16_t, 8>& groups) {
+    std::array<std::uint8_t, 16> octets{};
+    for (std::size_t i = 0; i < 8; ++i) {
+      octets[2 * i] = static_cast<std::uint8_t>(groups[i] >> 8);
+      octets[2 * i + 1] = static_cast<std::uint8_t>(groups[i] & 0xFF);
+    }
+    return v6(octets);
+  }
+
   bool is_v4() const { return is_v4_; }
   bool is_v6() const { return !is_v4_; }
   /// The octets: the first four for IPv4, all sixteen for IPv6.

@@ -7,21 +7,10 @@
 
 #include "encoding/encoding.hpp"
 #include "text/ascii.hpp"
+#include "text/http_syntax.hpp"
 
 namespace tarlix::encoding {
 namespace {
-
-// The token code points of HTTP: letters, digits and these symbols.
-constexpr text::ByteSet kTokenCodePoints =
-    text::ByteSet("!#$%&'*+-.^_`|~").with_range('0', '9').with_range('A', 'Z').with_range('a', 'z');
-
-bool is_token(std::string_view text) {
-  if (text.empty()) return false;
-  for (char c : text) {
-    if (!kTokenCodePoints.contains(c)) return false;
-  }
-  return true;
-}
 
 // Tabs and the printable ASCII characters, space included: what a header
 // value may hold for its charset to be read.
@@ -39,26 +28,6 @@ std::string_view read_until(std::string_view text, std::size_t& pos, std::string
   return text.substr(start, pos - start);
 }
 
-// Reads the quoted string starting at the '"' at `pos` and returns its
-// content with backslash escapes resolved. An unterminated string runs to
-// the end of the text.
-std::string read_quoted_string(std::string_view text, std::size_t& pos) {
-  std::string value;
-  ++pos;
-  for (;;) {
-    value += read_until(text, pos, "\"\\");
-    if (pos >= text.size()) break;
-    const char quote_or_backslash = text[pos++];
-    if (quote_or_backslash == '"') break;
-    if (pos >= text.size()) {
-      value += '\\';
-      break;
-    }
-    value += text[pos++];
-  }
-  return value;
-}
-
 }  // namespace
 
 std::optional<std::string> charset_parameter(std::string_view content_type) {
@@ -67,10 +36,10 @@ std::optional<std::string> charset_parameter(std::string_view content_type) {
 
   std::size_t pos = 0;
   const std::string_view type = read_until(media_type, pos, "/");
-  if (!is_token(type) || pos >= media_type.size()) return std::nullopt;
+  if (!text::is_http_token(type) || pos >= media_type.size()) return std::nullopt;
   ++pos;
   const std::string_view subtype = text::trim_end(read_until(media_type, pos, ";"), text::kHttpWhitespace);
-  if (!is_token(subtype)) return std::nullopt;
+  if (!text::is_http_token(subtype)) return std::nullopt;
 
   std::optional<std::string> charset;
   while (pos < media_type.size()) {
@@ -85,7 +54,8 @@ std::optional<std::string> charset_parameter(std::string_view content_type) {
 
     std::string value;
     if (media_type[pos] == '"') {
-      value = read_quoted_string(media_type, pos);
+      // An unterminated string runs to the end of the value.
+      text::read_http_quoted_string(media_type, pos, &value);
       read_until(media_type, pos, ";");
     } else {
       value = text::trim_end(read_until(media_type, pos, ";"), text::kHttpWhitespace);

@@ -3,13 +3,16 @@
 #include <algorithm>
 
 #include "text/ascii.hpp"
-#include "url/ip_literal.hpp"
+#include "text/ipv4.hpp"
+#include "text/ipv6.hpp"
+#include "text/port.hpp"
 
 namespace tarlix::http {
 
 namespace {
 
-// A decimal number of at most `digits` digits, no sign, no blanks.
+// A decimal number of at most `digits` digits, no sign, no blanks: the
+// length of an address block's prefix.
 std::optional<unsigned> parse_decimal(std::string_view text, std::size_t digits) {
   if (text.empty() || text.size() > digits) return std::nullopt;
   unsigned value = 0;
@@ -20,47 +23,17 @@ std::optional<unsigned> parse_decimal(std::string_view text, std::size_t digits)
   return value;
 }
 
-std::optional<std::uint16_t> parse_port(std::string_view text) {
-  const auto port = parse_decimal(text, 5);
-  if (!port || *port > 65535) return std::nullopt;
-  return static_cast<std::uint16_t>(*port);
-}
-
-// Four decimal numbers of 0 to 255 separated by dots. Unlike a URL's host,
-// "10.1" or "0x0a.0.0.1" is no address here: in a list of exceptions such
-// shorthand would more likely be a slip than mean 10.0.0.1.
-std::optional<IpAddress> parse_dotted_ipv4(std::string_view text) {
-  std::array<std::uint8_t, 4> octets{};
-  for (std::size_t i = 0; i < 4; ++i) {
-    const std::size_t end = i < 3 ? text.find('.') : text.size();
-    if (end == std::string_view::npos) return std::nullopt;
-    const auto octet = parse_decimal(text.substr(0, end), 3);
-    if (!octet || *octet > 255) return std::nullopt;
-    octets[i] = static_cast<std::uint8_t>(*octet);
-    text.remove_prefix(i < 3 ? end + 1 : end);
-  }
-  return IpAddress::v4(octets);
-}
-
-std::optional<IpAddress> parse_ipv6(std::string_view text) {
-  const auto groups = url::detail::parse_ipv6(text);
-  if (!groups) return std::nullopt;
-  std::array<std::uint8_t, 16> octets{};
-  for (std::size_t i = 0; i < 8; ++i) {
-    octets[2 * i] = static_cast<std::uint8_t>((*groups)[i] >> 8);
-    octets[2 * i + 1] = static_cast<std::uint8_t>((*groups)[i] & 0xFF);
-  }
-  return IpAddress::v6(octets);
-}
-
 // An address as written in an entry or a host: dotted IPv4, or IPv6 with
 // or without brackets.
 std::optional<IpAddress> parse_address(std::string_view text) {
   if (text.size() >= 2 && text.front() == '[' && text.back() == ']') {
-    return parse_ipv6(text.substr(1, text.size() - 2));
+    text = text.substr(1, text.size() - 2);
+  } else if (text.find(':') == std::string_view::npos) {
+    const auto v4 = text::parse_dotted_decimal_ipv4(text);
+    return v4 ? std::optional(IpAddress::from_v4_value(*v4)) : std::nullopt;
   }
-  if (text.find(':') != std::string_view::npos) return parse_ipv6(text);
-  return parse_dotted_ipv4(text);
+  const auto v6 = text::parse_ipv6(text);
+  return v6 ? std::optional(IpAddress::from_v6_groups(*v6)) : std::nullopt;
 }
 
 bool in_block(const IpAddress& address, const IpAddress& block, unsigned prefix_bits) {
@@ -108,7 +81,7 @@ NoProxyEntry parse_entry(std::string_view item) {
     colon = item.find(':');
   }
   if (colon != std::string_view::npos) {
-    if (item[colon] == ':') port = parse_port(item.substr(colon + 1));
+    if (item[colon] == ':') port = text::parse_port(item.substr(colon + 1), 5);
     if (!port) return name_entry(item);
     host = item.substr(0, colon);
   }

@@ -1,7 +1,6 @@
 #include "http/proxy_server.hpp"
 
 #include "text/ascii.hpp"
-#include "url/percent_encoding.hpp"
 #include "url/redact.hpp"
 #include "url/url.hpp"
 
@@ -59,8 +58,8 @@ Result<ProxyServer> parse_proxy_url(std::string_view setting) {
                      std::string(proxy.scheme()),
                      std::string(*proxy.host()),
                      port,
-                     url::detail::percent_decode(proxy.username()),
-                     url::detail::percent_decode(proxy.password())};
+                     url::percent_decode(proxy.username()),
+                     url::percent_decode(proxy.password())};
 }
 
 ProxySetting read_proxy_setting(std::string_view setting) {

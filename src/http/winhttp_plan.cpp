@@ -3,7 +3,6 @@
 #include <utility>
 
 #include "text/base64.hpp"
-#include "url/percent_encoding.hpp"
 #include "url/redact.hpp"
 #include "url/url.hpp"
 
@@ -54,8 +53,8 @@ Result<WinHttpRequestPlan> plan_winhttp_request(const TransportRequest& request)
   plan.fields += "\r\nAccept: */*\r\n";
   if (!target.username().empty() || !target.password().empty()) {
     plan.fields += "Authorization: " +
-                   basic_credentials(url::detail::percent_decode(target.username()),
-                                     url::detail::percent_decode(target.password())) +
+                   basic_credentials(url::percent_decode(target.username()),
+                                     url::percent_decode(target.password())) +
                    "\r\n";
   }
   if (plan.proxy && plan.proxy->has_credentials() && !plan.secure) {

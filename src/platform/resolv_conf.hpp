@@ -20,16 +20,12 @@ inline constexpr std::size_t kMaxResolvConfServers = 3;
 /// it is a "nameserver" line whose address the C library reads: the
 /// keyword at the start of the line followed by a blank, then the address
 /// up to the next blank. The line ends at its first NUL byte. An IPv4
-/// address is read as inet_aton reads it (one to four parts, each decimal,
-/// octal after a leading 0 or hex after 0x: "127.1", "0xC0000201",
-/// "010.0.0.1" is 8.0.0.1) with nothing after it, a carriage return
-/// included; else an IPv6 address, whose "%zone" is dropped. nullopt for
+/// address is read as inet_aton reads it (text::parse_inet_aton_ipv4:
+/// "127.1", "0xC0000201", "010.0.0.1" is 8.0.0.1) with nothing after it, a
+/// carriage return included; else an IPv6 address as inet_pton reads it
+/// (text::parse_ipv6), whose "%zone" is dropped. nullopt for
 /// any other line, comments ("#", ";") among them. Cannot fail.
 std::optional<IpAddress> read_nameserver_line(std::string_view line);
-
-/// The address `text` as inet_aton reads it (see read_nameserver_line),
-/// with nothing after it; nullopt where inet_aton would fail or stop early.
-std::optional<IpAddress> read_inet_aton(std::string_view text);
 
 /// The addresses of the "nameserver" lines of `text` (the contents of a
 /// resolv.conf), in file order (read_nameserver_line), only the first

@@ -1,6 +1,7 @@
 #include "report/header_values.hpp"
 
 #include "text/ascii.hpp"
+#include "text/http_syntax.hpp"
 
 namespace tarlix::report {
 
@@ -24,18 +25,12 @@ std::vector<std::string_view> split_list(std::string_view value) {
   while (true) {
     while (pos < value.size() && value[pos] != ',') {
       if (value[pos] == '"') {
-        // A quoted string runs to its closing quote; a backslash takes the
-        // character after it along.
+        // A comma inside a quoted string separates nothing; one that does
+        // not end runs to the end of the value.
+        text::read_http_quoted_string(value, pos);
+      } else {
         ++pos;
-        while (pos < value.size() && value[pos] != '"') {
-          pos += value[pos] == '\\' ? std::size_t{2} : std::size_t{1};
-        }
-        if (pos >= value.size()) {
-          pos = value.size();
-          break;
-        }
       }
-      ++pos;
     }
     items.push_back(text::trim(value.substr(start, pos - start), text::kTabOrSpace));
     if (pos >= value.size()) return items;

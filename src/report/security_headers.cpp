@@ -13,6 +13,7 @@
 #include "report/set_cookie.hpp"
 #include "report/structured_field.hpp"
 #include "text/ascii.hpp"
+#include "text/http_syntax.hpp"
 #include "text/utf8.hpp"
 
 namespace tarlix::report {
@@ -42,9 +43,6 @@ bool contains_ignoring_case(std::string_view text, std::string_view part) {
 }
 
 // --- Strict-Transport-Security ------------------------------------------------
-
-constexpr text::ByteSet kTokenChars =
-    text::ByteSet("!#$%&'*+-.^_`|~").with_range('0', '9').with_range('A', 'Z').with_range('a', 'z');
 
 // The directives of a Strict-Transport-Security value as RFC 6797 reads
 // them: `name[=token-or-quoted-string]` separated by ";", each name at most
@@ -78,7 +76,7 @@ HstsValue parse_hsts(std::string_view value) {
       continue;
     }
     const std::size_t name_start = pos;
-    while (pos < value.size() && kTokenChars.contains(value[pos])) ++pos;
+    pos = text::http_token_end(value, pos);
     if (pos == name_start) {
       out.error = fmt::format("unexpected \"{}\"", character_at(value, pos));
       return out;
@@ -91,19 +89,13 @@ HstsValue parse_hsts(std::string_view value) {
       ++pos;
       skip_blanks();
       if (pos < value.size() && value[pos] == '"') {
-        ++pos;
-        while (pos < value.size() && value[pos] != '"') {
-          if (value[pos] == '\\' && pos + 1 < value.size()) ++pos;
-          argument += value[pos++];
-        }
-        if (pos >= value.size()) {
+        if (!text::read_http_quoted_string(value, pos, &argument)) {
           out.error = "a quoted string does not end";
           return out;
         }
-        ++pos;
       } else {
         const std::size_t start = pos;
-        while (pos < value.size() && kTokenChars.contains(value[pos])) ++pos;
+        pos = text::http_token_end(value, pos);
         argument = value.substr(start, pos - start);
         if (argument.empty()) {
           out.error = fmt::format("{} has an empty value", name);

@@ -1,15 +1,14 @@
 #include "report/structured_field.hpp"
 
 #include "text/ascii.hpp"
+#include "text/http_syntax.hpp"
 
 namespace tarlix::report {
 namespace {
 
-// tchar of RFC 9110, which a Token continues with (besides ":" and "/").
-constexpr text::ByteSet kTokenChars = text::ByteSet("!#$%&'*+-.^_`|~:/")
-                                          .with_range('0', '9')
-                                          .with_range('A', 'Z')
-                                          .with_range('a', 'z');
+// What a Token continues with: tchar of RFC 9110, ":" and "/".
+constexpr text::ByteSet kTokenChars =
+    text::kHttpTokenChars.with_range(':', ':').with_range('/', '/');
 constexpr text::ByteSet kKeyChars = text::ByteSet("_-.*").with_range('0', '9').with_range('a', 'z');
 constexpr text::ByteSet kBase64Chars =
     text::ByteSet("+/=").with_range('0', '9').with_range('A', 'Z').with_range('a', 'z');

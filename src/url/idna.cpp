@@ -1,5 +1,6 @@
 #include "url/idna.hpp"
 
+#include "text/ascii.hpp"
 #include "url/ascii.hpp"
 
 namespace tarlix::url::detail {
@@ -8,9 +9,9 @@ std::optional<ParseError> domain_to_ascii(std::string_view domain, std::string& 
   // An ASCII domain is only lower-cased: its "xn--" labels are taken as
   // written even when they would not decode or break a label rule, as
   // browsers take them; the forbidden code points below are still refused.
-  if (is_ascii(domain)) {
-    ascii = ascii_lowercase(domain);
-  } else if (!uts46_to_ascii(domain, ascii) || !is_ascii(ascii)) {
+  if (text::is_ascii(domain)) {
+    ascii = text::ascii_lowercase(domain);
+  } else if (!uts46_to_ascii(domain, ascii) || !text::is_ascii(ascii)) {
     return ParseError::InvalidInternationalDomainName;
   }
   if (ascii.empty()) return ParseError::EmptyHost;

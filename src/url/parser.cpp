@@ -13,7 +13,8 @@
 #include <string_view>
 #include <utility>
 
-#include "url/ascii.hpp"
+#include "text/ascii.hpp"
+#include "text/port.hpp"
 #include "url/host.hpp"
 #include "url/percent_encoding.hpp"
 #include "url/scheme.hpp"
@@ -26,14 +27,14 @@ namespace {
 constexpr int kEof = -1;
 
 // Where runs of plain bytes end in the states that take them in bulk.
-constexpr ByteSet kSegmentEnds{"/?#"};
-constexpr ByteSet kSpecialSegmentEnds{"/\\?#"};
-constexpr ByteSet kOpaquePathStops{"?# "};
-constexpr ByteSet kQueryEnds{"#"};
-constexpr ByteSet kAuthorityEnds{"@/?#"};
-constexpr ByteSet kSpecialAuthorityEnds{"@/?#\\"};
-constexpr ByteSet kHostStops{":/?#[]"};
-constexpr ByteSet kSpecialHostStops{":/?#[]\\"};
+constexpr text::ByteSet kSegmentEnds{"/?#"};
+constexpr text::ByteSet kSpecialSegmentEnds{"/\\?#"};
+constexpr text::ByteSet kOpaquePathStops{"?# "};
+constexpr text::ByteSet kQueryEnds{"#"};
+constexpr text::ByteSet kAuthorityEnds{"@/?#"};
+constexpr text::ByteSet kSpecialAuthorityEnds{"@/?#\\"};
+constexpr text::ByteSet kHostStops{":/?#[]"};
+constexpr text::ByteSet kSpecialHostStops{":/?#[]\\"};
 
 // A URL while it is being parsed.
 struct Record {
@@ -56,7 +57,7 @@ struct Record {
 
 // "C:" or "C|".
 bool is_windows_drive_letter(std::string_view s) {
-  return s.size() == 2 && is_ascii_alpha(s[0]) && (s[1] == ':' || s[1] == '|');
+  return s.size() == 2 && text::is_ascii_alpha(s[0]) && (s[1] == ':' || s[1] == '|');
 }
 
 bool is_normalized_windows_drive_letter(std::string_view s) {
@@ -69,11 +70,11 @@ bool starts_with_windows_drive_letter(std::string_view s) {
   return s.size() == 2 || s[2] == '/' || s[2] == '\\' || s[2] == '?' || s[2] == '#';
 }
 
-bool is_single_dot_segment(std::string_view s) { return s == "." || ascii_iequals(s, "%2e"); }
+bool is_single_dot_segment(std::string_view s) { return s == "." || text::ascii_iequals(s, "%2e"); }
 
 bool is_double_dot_segment(std::string_view s) {
-  return s == ".." || ascii_iequals(s, ".%2e") || ascii_iequals(s, "%2e.") ||
-         ascii_iequals(s, "%2e%2e");
+  return s == ".." || text::ascii_iequals(s, ".%2e") || text::ascii_iequals(s, "%2e.") ||
+         text::ascii_iequals(s, "%2e%2e");
 }
 
 // The first segment of a path held as "/seg/seg".
@@ -179,17 +180,6 @@ class Serializer {
 
 namespace {
 
-// The number that `digits` (one or more ASCII digits) spell, or nullopt when
-// it is above 65535.
-std::optional<std::uint16_t> parse_port(std::string_view digits) {
-  std::uint32_t port = 0;
-  for (char digit : digits) {
-    port = port * 10 + static_cast<std::uint32_t>(digit - '0');
-    if (port > std::numeric_limits<std::uint16_t>::max()) return std::nullopt;
-  }
-  return static_cast<std::uint16_t>(port);
-}
-
 // Runs the state machine over one input. run() hands one byte at a time to
 // the member function of the current state; the states are grouped below as
 // scheme; relative references and the slashes before an authority;
@@ -252,9 +242,9 @@ class Parser {
     ++p_;
   }
   // The bytes from `c` up to the first of `stops` after it, or to the end.
-  std::string_view take_run(const ByteSet& stops) {
+  std::string_view take_run(const text::ByteSet& stops) {
     const std::size_t from = static_cast<std::size_t>(p_);
-    const std::size_t end = find_first_in(input_, from + 1, stops);
+    const std::size_t end = text::find_first_in(input_, from + 1, stops);
     p_ = static_cast<std::ptrdiff_t>(end) - 1;
     return input_.substr(from, end - from);
   }
@@ -399,8 +389,8 @@ ParseResult Parser::run() {
 // Scheme.
 
 void Parser::scheme_start_state(int c) {
-  if (is_ascii_alpha(c)) {
-    buffer_ += ascii_lower(static_cast<char>(c));
+  if (text::is_ascii_alpha(c)) {
+    buffer_ += text::ascii_lower(static_cast<char>(c));
     state_ = State::Scheme;
   } else {
     reconsume(State::NoScheme);
@@ -408,8 +398,8 @@ void Parser::scheme_start_state(int c) {
 }
 
 void Parser::scheme_state(int c) {
-  if (is_ascii_alphanumeric(c) || c == '+' || c == '-' || c == '.') {
-    buffer_ += ascii_lower(static_cast<char>(c));
+  if (text::is_ascii_alphanumeric(c) || c == '+' || c == '-' || c == '.') {
+    buffer_ += text::ascii_lower(static_cast<char>(c));
   } else if (c == ':') {
     set_scheme(std::move(buffer_));
     buffer_.clear();
@@ -566,13 +556,13 @@ std::optional<ParseError> Parser::take_host() {
 }
 
 std::optional<ParseError> Parser::port_state(int c) {
-  if (is_ascii_digit(c)) {
+  if (text::is_ascii_digit(c)) {
     buffer_ += static_cast<char>(c);
     return std::nullopt;
   }
   if (!ends_authority(c)) return ParseError::InvalidPort;
   if (!buffer_.empty()) {
-    const auto port = parse_port(buffer_);
+    const auto port = text::parse_port(buffer_);
     if (!port) return ParseError::InvalidPort;
     // The scheme's default port is left out.
     if (url_.is_special() && url_.special->default_port == *port) {
@@ -672,7 +662,7 @@ void Parser::path_start_state(int c) {
 void Parser::path_state(int c) {
   if (!ends_authority(c)) {
     // The rest of the segment in one go.
-    const ByteSet& ends = url_.is_special() ? kSpecialSegmentEnds : kSegmentEnds;
+    const text::ByteSet& ends = url_.is_special() ? kSpecialSegmentEnds : kSegmentEnds;
     append_percent_encoded(buffer_, take_run(ends), EncodeSet::Path);
     return;
   }

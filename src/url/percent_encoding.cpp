@@ -2,7 +2,8 @@
 
 #include <array>
 
-#include "url/ascii.hpp"
+#include "text/ascii.hpp"
+#include "url/url.hpp"
 
 namespace tarlix::url::detail {
 namespace {
@@ -60,13 +61,18 @@ void append_percent_encoded(std::string& out, std::string_view bytes, EncodeSet 
   out.append(bytes.data() + run, bytes.size() - run);
 }
 
+}  // namespace tarlix::url::detail
+
+namespace tarlix::url {
+
 std::string percent_decode(std::string_view input) {
   std::string out;
   out.reserve(input.size());
   for (std::size_t i = 0; i < input.size(); ++i) {
-    if (input[i] == '%' && i + 2 < input.size() && is_ascii_hex_digit(input[i + 1]) &&
-        is_ascii_hex_digit(input[i + 2])) {
-      out.push_back(static_cast<char>(hex_value(input[i + 1]) * 16 + hex_value(input[i + 2])));
+    if (input[i] == '%' && i + 2 < input.size() && text::is_ascii_hex_digit(input[i + 1]) &&
+        text::is_ascii_hex_digit(input[i + 2])) {
+      out.push_back(
+          static_cast<char>(text::hex_value(input[i + 1]) * 16 + text::hex_value(input[i + 2])));
       i += 2;
     } else {
       out.push_back(input[i]);
@@ -75,4 +81,4 @@ std::string percent_decode(std::string_view input) {
   return out;
 }
 
-}  // namespace tarlix::url::detail
+}  // namespace tarlix::url

@@ -1,4 +1,4 @@
-// Percent-encoding of URL components, and percent-decoding.
+// Percent-encoding of URL components (the decoding is public: url.hpp).
 #pragma once
 
 #include <array>
@@ -33,9 +33,5 @@ void append_percent_encoded(std::string& out, unsigned char byte, EncodeSet set)
 
 /// Appends each byte of `bytes` to `out` as the single-byte form does.
 void append_percent_encoded(std::string& out, std::string_view bytes, EncodeSet set);
-
-/// `input` with each "%" followed by two hex digits replaced by the byte they
-/// name; any other "%" stays as it is.
-std::string percent_decode(std::string_view input);
 
 }  // namespace tarlix::url::detail

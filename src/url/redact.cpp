@@ -6,18 +6,16 @@
 #include <utility>
 #include <vector>
 
-#include "url/ascii.hpp"
+#include "text/ascii.hpp"
 #include "url/percent_encoding.hpp"
 #include "url/scheme.hpp"
+#include "url/url.hpp"
 
 namespace tarlix::url {
 namespace {
 
-using detail::is_ascii_alpha;
-using detail::is_ascii_digit;
-
 bool is_scheme_char(char c) {
-  return is_ascii_alpha(c) || is_ascii_digit(c) || c == '+' || c == '-' || c == '.';
+  return text::is_ascii_alphanumeric(c) || c == '+' || c == '-' || c == '.';
 }
 bool is_slash(char c) { return c == '/' || c == '\\'; }
 bool is_tab_or_newline(char c) { return c == '\t' || c == '\n' || c == '\r'; }
@@ -41,12 +39,12 @@ std::optional<std::pair<std::size_t, std::size_t>> find_password(std::string_vie
 
   std::size_t k = 0;
   bool special = true;  // a scheme-relative reference takes a special base's rules
-  if (n > 0 && is_ascii_alpha(at(0))) {
+  if (n > 0 && text::is_ascii_alpha(at(0))) {
     std::size_t j = 1;
     while (j < n && is_scheme_char(at(j))) ++j;
     if (j < n && at(j) == ':') {
       std::string scheme;
-      for (std::size_t i = 0; i < j; ++i) scheme += detail::ascii_lower(at(i));
+      for (std::size_t i = 0; i < j; ++i) scheme += text::ascii_lower(at(i));
       special = detail::find_special_scheme(scheme) != nullptr;
       k = j + 1;
       if (!special) {
@@ -97,7 +95,7 @@ std::string encode_component(std::string_view bytes) {
   static constexpr char kHex[] = "0123456789ABCDEF";
   std::string out;
   for (char c : bytes) {
-    if (is_ascii_alpha(c) || is_ascii_digit(c) || c == '-' || c == '.' || c == '_' || c == '~') {
+    if (text::is_ascii_alphanumeric(c) || c == '-' || c == '.' || c == '_' || c == '~') {
       out += c;
       continue;
     }
@@ -141,7 +139,8 @@ std::string mask_passwords_in_text(std::string_view message) {
        mark = message.find("://", mark + 3)) {
     std::size_t begin = mark;
     while (begin > copied && is_scheme_char(message[begin - 1])) --begin;
-    while (begin < mark && !is_ascii_alpha(message[begin])) ++begin;  // a scheme starts with a letter
+    // A scheme starts with a letter.
+    while (begin < mark && !text::is_ascii_alpha(message[begin])) ++begin;
     if (begin == mark) continue;
     const std::size_t end = text::find_first_in(message, mark + 3, kUrlEnds);
     out.append(message.substr(copied, begin - copied));
@@ -182,7 +181,7 @@ std::vector<std::string> password_forms(std::string_view text) {
     }
   };
   for (const std::string& password : found) {
-    const std::string decoded = detail::percent_decode(password);
+    const std::string decoded = percent_decode(password);
     std::string encoded;
     detail::append_percent_encoded(encoded, decoded, detail::EncodeSet::Userinfo);
     keep(password);

@@ -156,4 +156,12 @@ class [[nodiscard]] ParseResult {
 /// and spaces are ignored, tabs and line breaks anywhere are dropped.
 ParseResult parse(std::string_view input, const Url* base = nullptr);
 
+/// `input` with each "%" followed by two hex digits (either case) replaced
+/// by the byte they name; any other "%" stays as it is ("%zz", "%4" at the
+/// end). Every byte value may come out, NUL and bytes that are no UTF-8
+/// included: decode a component (a user name, a password) only where its
+/// bytes are wanted as they are. Cannot fail; the result is never longer
+/// than `input`.
+std::string percent_decode(std::string_view input);
+
 }  // namespace tarlix::url

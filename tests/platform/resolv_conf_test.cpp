@@ -1,16 +1,10 @@
 #include "platform/resolv_conf.hpp"
 
-#include <array>
-#include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
-
-#ifndef _WIN32
-#include <arpa/inet.h>
-#endif
 
 #include "support/temporary_directory.hpp"
 #include "platform/system_resolvers.hpp"
@@ -70,33 +64,6 @@ TEST(ParseResolvConf, ReadsNameserverLinesAsTheCLibraryDoes) {
   }
 }
 
-#ifndef _WIN32
-// The reference: the C library's own inet_aton, which must also have read
-// the whole text (nothing after the address).
-std::optional<IpAddress> c_library_inet_aton(const std::string& text) {
-  in_addr address{};
-  if (inet_aton(text.c_str(), &address) == 0) return std::nullopt;
-  // inet_aton stops at a blank; resolv.conf's reader wants the whole text.
-  if (text.find_first_of(" \t\n\r\v\f") != std::string::npos) return std::nullopt;
-  std::array<std::uint8_t, 4> bytes{};
-  std::memcpy(bytes.data(), &address, 4);
-  return IpAddress::v4(bytes);
-}
-
-TEST(ReadInetAton, ReadsAsTheCLibraryDoes) {
-  const char* const inputs[] = {
-      "192.0.2.1", "127.1", "1.2.3", "0xC0000201", "0XC0000201", "0xc0.0x00.0x02.0x01",
-      "010.0.0.1", "0", "00", "0x", "0x1", "08", "019", "4294967295", "4294967296",
-      "99999999999999999999999", "1.16777215", "1.16777216", "1.2.65535", "1.2.65536",
-      "256.0.0.1", "1.2.3.256", "1.2.3.4.5", "1..2", "1.2.3.", ".1.2.3", "", "a.b.c.d",
-      "1.2.3.4\r", "1.2.3.4x", "+1.2.3.4", "-1", " 1.2.3.4", "1.2.3.04", "0x100.0.0.1",
-      "0000000000000000000001.2.3.4", "1.0x", "1.0xg", "0x0x1", "1e3",
-  };
-  for (const char* input : inputs) {
-    EXPECT_EQ(read_inet_aton(input), c_library_inet_aton(input)) << "\"" << input << "\"";
-  }
-}
-#endif
 
 TEST(NamesOnlyLocalStub, IsTrueForTheStubAddressesAlone) {
   EXPECT_TRUE(names_only_local_stub({kStub}));
