@@ -29,7 +29,7 @@ _runner = None  # the command that runs a Windows program in this file's prefix
 
 def setUpModule():
     global _runner
-    if not harness.windows() or "wine" not in os.environ.get(harness.RUNNER_ENV, "").lower():
+    if not harness.under_wine():
         raise unittest.SkipTest("the automatic proxy configuration is read from the Windows "
                                 "settings of a Wine prefix")
     script, prefix = shlex.split(os.environ[harness.RUNNER_ENV])
