@@ -23,12 +23,11 @@ released afterwards, json_document(run) checked against
 docs/report.schema.json, and the checks of a run's outcome.
 """
 
-import json
-import os
 import shutil
 import tempfile
 import unittest
 
+# The names the test files use, each from the module of its job.
 from certificates import (CERTIFICATES_ENV, EXPIRED_DATES, EXPIRED_NOT_AFTER, FUTURE_DATES,
                           FUTURE_NOT_BEFORE, INTERMEDIATE_CA, STRANGER_CA, Certificates,
                           certificates, make_certificates)
@@ -41,18 +40,11 @@ from servers import (REASONS, ClosedPort, Connection, Http2Front, ProxyServer, R
                      raw_frame, redirect, respond, response_bytes)
 from windows import skip_on_windows, skip_under_wine, under_wine, windows
 
-_SCHEMA_PATH = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "docs",
-                            "report.schema.json")
-
-
-def _report_schema():
-    with open(_SCHEMA_PATH, encoding="utf-8") as schema_file:
-        return json.load(schema_file)
-
 
 class TarlixTestCase(unittest.TestCase):
     """A test with its own temporary working directory (self.workdir);
-    servers started through self.serve / self.proxy are stopped afterwards."""
+    servers started through self.serve / self.proxy and ports held closed
+    through self.closed_port are released afterwards."""
 
     def setUp(self):
         binary()
@@ -87,12 +79,9 @@ class TarlixTestCase(unittest.TestCase):
     def json_document(self, run):
         """The one JSON document on the run's standard output, on one line,
         checked against docs/report.schema.json."""
-        import jsonschema  # only the JSON tests need it
         self.assertTrue(run.stdout.endswith("\n"), run)
         self.assertEqual(run.stdout.count("\n"), 1, "one document on one line")
-        document = json.loads(run.stdout)
-        jsonschema.validate(document, _report_schema())
-        return document
+        return json_document(run)
 
     def assertWaitedOut(self, run, since, limit, set_up=0):
         """The run kept a time limit of `limit` seconds: from its log line that
