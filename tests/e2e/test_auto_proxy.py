@@ -36,6 +36,9 @@ def setUpModule():
     _runner = [script, prefix + "-auto-proxy"]
     # harness.command() runs the binary through this prefix from now on.
     os.environ[harness.RUNNER_ENV] = shlex.join(_runner)
+    # The first import makes the prefix when it is new (wineboot: some 15 s,
+    # more on a loaded machine), the file's longest wait; each later one
+    # starts a Wine program (a quarter to two and a half seconds).
     set_settings(flags=1)
 
 
