@@ -16,6 +16,7 @@ Modules:
   runs.py          run_tarlix, Run and its log lines, json_document, at_the_same_time,
                    and a time limit read from the run's own log (LIMIT_EARLY, LIMIT_LATE)
   windows.py       windows(), under_wine(), skip_on_windows(why), skip_under_wine(why)
+  namespaces.py    a mount namespace with file systems of the test's own
   dns_network.py   a network namespace with DNS servers of the test's own
 
 TarlixTestCase: a temporary working directory, servers and closed ports
