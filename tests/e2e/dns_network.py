@@ -43,7 +43,7 @@ from dnslib import AAAA, CNAME, NS, QTYPE, RCODE, RR, SOA, A, DNSRecord
 INSIDE_ENV = "TARLIX_E2E_DNS_NAMESPACE"
 # Why no namespace could be made, for the skip (set by main()).
 SKIP_ENV = "TARLIX_E2E_DNS_SKIP"
-# The command that runs the binary (see harness.py).
+# The command that runs the binary (see runs.py).
 RUNNER_ENV = "TARLIX_RUNNER"
 
 TTL = 3600

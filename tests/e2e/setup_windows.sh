@@ -13,7 +13,7 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 python=$1 certificates=$2 prefix=$3 helper=$4
 rm -rf "$certificates"
-"$python" -B "$here/harness.py" make-certificates "$certificates"
+"$python" -B "$here/certificates.py" make-certificates "$certificates"
 "$here/../../scripts/wine-run.sh" "$prefix" "$helper" < "$certificates/ca.pem"
 # DefaultConnectionSettings: version 0x46, a change counter, the flags (1:
 # direct), and empty lengths for the fixed proxy, its exceptions and the

@@ -29,13 +29,16 @@ _runner = None  # the command that runs a Windows program in this file's prefix
 
 def setUpModule():
     global _runner
-    if not harness.windows() or "wine" not in os.environ.get(harness.RUNNER_ENV, "").lower():
+    if not harness.under_wine():
         raise unittest.SkipTest("the automatic proxy configuration is read from the Windows "
                                 "settings of a Wine prefix")
     script, prefix = shlex.split(os.environ[harness.RUNNER_ENV])
     _runner = [script, prefix + "-auto-proxy"]
     # harness.command() runs the binary through this prefix from now on.
     os.environ[harness.RUNNER_ENV] = shlex.join(_runner)
+    # The first import makes the prefix when it is new (wineboot: some 15 s,
+    # more on a loaded machine), the file's longest wait; each later one
+    # starts a Wine program (a quarter to two and a half seconds).
     set_settings(flags=1)
 
 
@@ -132,7 +135,7 @@ class AutoProxyTest(harness.TarlixTestCase):
                                 "answer (parse_script_result stops at the first blank or ';')")
         proxy = self.proxy()
         site = self.serve({"/": respond(200, PAGE)})
-        dead = harness.unused_port()
+        dead = self.closed_port()
         pac, pac_url = self.serve_script(
             'function FindProxyForURL(url, host) '
             '{ return "PROXY localhost:%d; PROXY localhost:%d"; }' % (dead, proxy.port))
@@ -147,7 +150,7 @@ class AutoProxyTest(harness.TarlixTestCase):
         broken, broken_url = self.serve_script("function FindProxyForURL(url, host) { return ")
         cases = (
             ("no answer", silent.url("/proxy.pac"), "no answer from the proxy auto-configuration"),
-            ("nothing listens", f"http://127.0.0.1:{harness.unused_port()}/proxy.pac",
+            ("nothing listens", f"http://127.0.0.1:{self.closed_port()}/proxy.pac",
              "the proxy auto-configuration script"),
             # Wine's resolver fails without an error code of its own here.
             ("a syntax error", broken_url, "the proxy auto-configuration "),
@@ -209,7 +212,7 @@ class AutoProxyTest(harness.TarlixTestCase):
     def test_without_the_script_the_fixed_proxy_serves(self):
         proxy = self.proxy()
         site = self.serve({"/": respond(200, PAGE)})
-        self.use_script(f"http://127.0.0.1:{harness.unused_port()}/proxy.pac",
+        self.use_script(f"http://127.0.0.1:{self.closed_port()}/proxy.pac",
                         fixed_proxy=f"localhost:{proxy.port}")
         run = self.run_tarlix(site.url("/"))
         self.assertSucceeded(run)

@@ -45,10 +45,6 @@ def rfc3339(instant):
     return instant.strftime("%Y-%m-%dT%H:%M:%SZ")
 
 
-def under_wine():
-    return harness.windows() and "wine" in os.environ.get(harness.RUNNER_ENV, "").lower()
-
-
 def whole_days(delta):
     return delta // DAY
 
@@ -183,7 +179,7 @@ class CertificateTest(harness.TarlixTestCase):
                 self.assertEqual(servers[name].requests, [], "no request passes a refused handshake")
                 error = harness.json_document(run)["error"]
                 self.assertEqual((error["stage"], error["message"]), ("connect", "连接建立失败"))
-                if under_wine():
+                if harness.under_wine():
                     # Wine's WinHTTP reports every refused certificate as a
                     # failed TLS channel (error 12157), without the problem's
                     # flags and without the certificate: only that is said.

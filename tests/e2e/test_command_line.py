@@ -100,7 +100,7 @@ class CommandLineTest(harness.TarlixTestCase):
         self.assertTrue(messages[read + 1].startswith("GET "), messages[read:read + 3])
 
     def test_verbose_shows_the_causes_of_a_failure(self):
-        refused = f"http://127.0.0.1:{harness.unused_port()}/"
+        refused = f"http://127.0.0.1:{self.closed_port()}/"
         run = self.run_tarlix(None, args=["--verbose", refused])
         self.assertEqual(run.returncode, 1, run)
         failed = [i for i, line in enumerate(run.lines) if line.message == "❌ 执行失败: 连接建立失败"]

@@ -80,7 +80,7 @@ class ConnectTest(harness.TarlixTestCase):
         self.assertFailedWith(run, "连接建立失败")
 
     def test_refused_or_dropped_connections_fail_the_connection(self):
-        refused = f"http://127.0.0.1:{harness.unused_port()}/"
+        refused = f"http://127.0.0.1:{self.closed_port()}/"
         dropped = self.serve({"/": harness.close_without_answer()}).url("/")
         for url in (refused, dropped):
             with self.subTest(url=url):

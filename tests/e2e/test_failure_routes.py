@@ -26,7 +26,7 @@ class FailureRoutesTest(harness.TarlixTestCase):
     def test_a_filter_pattern_never_crashes_on_a_long_url(self):
         # A Windows command line holds at most 32,767 characters.
         length = 32_000 if harness.windows() else 120_000
-        url = f"http://127.0.0.1:{harness.unused_port()}/" + "a" * length
+        url = f"http://127.0.0.1:{self.closed_port()}/" + "a" * length
         for pattern in ("/.*", "/(a|b)*c", "tarlix=debug/^.*$"):
             with self.subTest(pattern=pattern):
                 run = self.run_tarlix(url, env={"TARLIX_LOG": pattern})
@@ -58,7 +58,7 @@ class FailureRoutesTest(harness.TarlixTestCase):
                     self.assertEqual(f.read(), PAGE)
 
     def test_every_network_failure_gives_its_reason_at_debug_level(self):
-        refused = f"http://127.0.0.1:{harness.unused_port()}/"
+        refused = f"http://127.0.0.1:{self.closed_port()}/"
         self_signed = self.serve({"/": respond(200, PAGE)}, tls=True, certificate="untrusted")
         other_host = self.serve({"/": respond(200, PAGE)}, tls=True, certificate="other-host")
         looping = self.serve({f"/r{i}": redirect(302, f"/r{i + 1}") for i in range(6)})

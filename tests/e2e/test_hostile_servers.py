@@ -6,7 +6,6 @@ with a cause that says what happened, and within the time limits."""
 
 import json
 import os
-import threading
 import unittest
 
 import harness
@@ -35,14 +34,14 @@ SPACED = b"HTTP/1.1    200    OK\r\n"
 SUCCEEDS_OR_FAILS = "the report, or the stage's failure"
 
 # what, handler, the stage that fails (None: the report is printed), the
-# cause that libcurl's build gives, the limit in seconds from the GET line
-# to the end of the run, and what the Windows program does: the same, or
+# cause that libcurl's build gives, the time limit in seconds that the run
+# keeps from the GET line to its end, and what the Windows program does: the same, or
 # SUCCEEDS_OR_FAILS, or why Wine's WinHTTP cannot do it.
 CASES = (
     ("endless trailer", harness.endless_trailer(0), ("body", "读取网页内容失败"),
-     "the trailer of the chunked body is longer than 307200 bytes", 10.5, SUCCEEDS_OR_FAILS),
+     "the trailer of the chunked body is longer than 307200 bytes", 10, SUCCEEDS_OR_FAILS),
     ("trailer a line at a time", harness.endless_trailer(0.05), ("body", "读取网页内容失败"),
-     "timed out while reading the body", 10.5, SUCCEEDS_OR_FAILS),
+     "timed out while reading the body", 10, SUCCEEDS_OR_FAILS),
     ("a head line longer than the library reads", raw_response(LONG_LINE),
      ("connect", "连接建立失败"), "a response head line reached the limit of 102400 bytes", None,
      SUCCEEDS_OR_FAILS),
@@ -57,24 +56,20 @@ CASES = (
 class HostileServerTest(harness.TarlixTestCase):
 
     def test_each_hostile_answer_ends_the_run_as_it_should(self):
-        under_wine = harness.windows() and "wine" in os.environ.get(harness.RUNNER_ENV, "").lower()
-        cases = [case for case in CASES
-                 if not (under_wine and case[5] not in (None, SUCCEEDS_OR_FAILS))]
-        runs = {}
+        cases = {case[0]: case[1] for case in CASES
+                 if not (harness.under_wine() and case[5] not in (None, SUCCEEDS_OR_FAILS))}
+        workdirs = {}
+        for number, what in enumerate(cases):
+            workdirs[what] = os.path.join(self.workdir, f"run{number}")
+            os.mkdir(workdirs[what])
 
-        def run(number, what, handler):
-            server = self.serve({"/": handler})
-            workdir = os.path.join(self.workdir, f"run{number}")
-            os.mkdir(workdir)
-            runs[what] = (harness.run_tarlix(None, workdir, args=["-v", "--json", server.url("/")]),
-                          workdir)
+        def run(what):
+            server = self.serve({"/": cases[what]})
+            return (harness.run_tarlix(None, workdirs[what],
+                                       args=["-v", "--json", server.url("/")]),
+                    workdirs[what])
 
-        threads = [threading.Thread(target=run, args=(number, what, handler))
-                   for number, (what, handler, *_) in enumerate(cases)]
-        for thread in threads:
-            thread.start()
-        for thread in threads:
-            thread.join()
+        runs = harness.at_the_same_time(cases, run)
 
         for what, _, failure, cause, limit, on_windows in CASES:
             with self.subTest(what):
@@ -82,8 +77,8 @@ class HostileServerTest(harness.TarlixTestCase):
                     self.skipTest("not under Wine: " + on_windows)
                 done, workdir = runs[what]
                 if limit is not None:
-                    ended = done.lines[-1].timestamp
-                    self.assertLessEqual(ended - done.line("📤 发送HTTP GET请求").timestamp, limit)
+                    self.assertLessEqual(harness.waited(done, "📤 发送HTTP GET请求"),
+                                         limit + harness.LIMIT_LATE, done)
                 if harness.windows() and on_windows == SUCCEEDS_OR_FAILS and done.returncode == 0:
                     self.assertSucceeded(done)
                     continue

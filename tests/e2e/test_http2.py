@@ -13,13 +13,9 @@ from harness import redirect, respond
 PAGE = "<html><head></head><body>二</body></html>".encode()
 
 
-def under_wine():
-    return harness.windows() and "wine" in os.environ.get(harness.RUNNER_ENV, "").lower()
-
-
 # The version the Windows program gets from a server that offers HTTP/2:
 # Wine's WinHTTP speaks HTTP/1.1 only, and the run goes on over it.
-OFFERED_HTTP2 = "1.1" if under_wine() else "2"
+OFFERED_HTTP2 = "1.1" if harness.under_wine() else "2"
 
 
 class Http2Test(harness.TarlixTestCase):
@@ -92,9 +88,7 @@ class Http2Test(harness.TarlixTestCase):
         _, front = self.front({"/": harness.endless_body("chunked")})
         run = self.run_tarlix(None, args=["--http2", front.url("/")])
         self.assertFailedWith(run, "读取网页内容失败")
-        waited = run.lines[-1].timestamp - run.line("📝 读取网页内容").timestamp
-        self.assertGreaterEqual(waited, 9.9)
-        self.assertLessEqual(waited, 10.5)
+        self.assertWaitedOut(run, "📝 读取网页内容", 10)
         self.assertEqual(os.listdir(self.workdir), [])
 
 
@@ -209,7 +203,7 @@ class HostileHttp2Test(harness.TarlixTestCase):
 
     def setUp(self):
         super().setUp()
-        if under_wine():
+        if harness.under_wine():
             self.skipTest("Wine's WinHTTP speaks no HTTP/2")
 
     def test_oversized_heads_and_trailers_end_the_run(self):

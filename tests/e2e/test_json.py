@@ -122,7 +122,7 @@ class JsonTest(harness.TarlixTestCase):
 
         fails(["http://a..b/"], "dns", "DNS解析失败！域名：a..b")
 
-        refused = f"http://127.0.0.1:{harness.unused_port()}/"
+        refused = f"http://127.0.0.1:{self.closed_port()}/"
         run, doc = fails([refused], "connect", "连接建立失败")
         self.assertTrue(doc["error"]["causes"], "the transport's reason is given")
 

@@ -51,7 +51,7 @@ class ProxyTest(harness.TarlixTestCase):
 
     def test_an_unreachable_proxy_fails_the_connection(self):
         server = self.serve({"/": respond(200, PAGE)})
-        dead = f"http://127.0.0.1:{harness.unused_port()}"
+        dead = f"http://127.0.0.1:{self.closed_port()}"
         run = self.run_tarlix(server.url("/"), env={"HTTP_PROXY": dead})
         self.assertFailedWith(run, "连接建立失败")
         self.assertEqual(server.requests, [])

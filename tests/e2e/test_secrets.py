@@ -89,7 +89,7 @@ class SecretsTest(harness.TarlixTestCase):
 
     def test_a_proxy_password_never_shows(self):
         server = self.serve({"/": harness.respond(200, b"<html></html>")})
-        port = harness.unused_port()
+        port = self.closed_port()
         rows = [(quote, what, setting, verbose, json)
                 for quote in QUOTING
                 for what, setting in settings(quote, port)

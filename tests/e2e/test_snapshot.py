@@ -6,13 +6,12 @@ import datetime
 import json
 import os
 import re
-import shutil
-import subprocess
 import threading
 import unittest
 
 import harness
 from harness import respond
+from namespaces import small_file_system
 
 PAGE = "<html><body>快照</body></html>".encode()
 
@@ -22,20 +21,6 @@ def names_for_the_next_minute(suffix=".html"):
     now = datetime.datetime.now()
     return [(now + datetime.timedelta(seconds=s)).strftime("webpage_%Y%m%d_%H%M%S") + suffix
             for s in range(-1, 60)]
-
-
-def small_file_system(options):
-    """A command prefix that runs the binary with a fresh tmpfs (mounted with
-    `options`) as its working directory, in a mount namespace of its own,
-    and lists what the run left there afterwards on standard output after a
-    line "--- left:". None when mount namespaces are not permitted here."""
-    harness.skip_on_windows("the small file system is a tmpfs in a mount namespace (unshare)")
-    probe = subprocess.run(["unshare", "-m", "true"], capture_output=True)
-    if shutil.which("unshare") is None or probe.returncode != 0:
-        return None
-    script = ('d=$(mktemp -d) && mount -t tmpfs -o "$0" tmpfs "$d" && cd "$d" && '
-              '"$@"; rc=$?; echo "--- left:"; ls -A; exit $rc')
-    return ["unshare", "-m", "sh", "-c", script, options]
 
 
 class SnapshotTest(harness.TarlixTestCase):

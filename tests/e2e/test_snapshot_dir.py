@@ -6,31 +6,16 @@ document of the stage "arguments"), and no request reaches the server."""
 
 import json
 import os
-import shutil
-import subprocess
 import unittest
 
 import harness
 from harness import respond
+from namespaces import read_only_bind_mount
 
 READY = "✅ 日志系统初始化完成"
 USAGE = ("参数错误！使用方式：\n    tarlix -- <目标URL>\n示例：\n"
          "    tarlix -- https://www.example.com/")
 UNUSABLE = "快照目录不可用！目录："
-
-
-def read_only_bind_mount(directory):
-    """A command prefix that runs the binary with `directory` mounted
-    read-only over itself, in a user and mount namespace of its own (for
-    root, a directory without write permission is still writable). None when
-    such namespaces are not permitted here."""
-    if shutil.which("unshare") is None:
-        return None
-    probe = subprocess.run(["unshare", "-rm", "true"], capture_output=True)
-    if probe.returncode != 0:
-        return None
-    script = 'mount --bind "$0" "$0" && mount -o remount,bind,ro "$0" && exec "$@"'
-    return ["unshare", "-rm", "sh", "-c", script, directory]
 
 
 class SnapshotDirTest(harness.TarlixTestCase):

@@ -95,10 +95,9 @@ def wine_share(test, directory):
     Wine prefix the tests run in (Wine finds a share \\\\server\\share in the
     prefix's dosdevices/unc/server/share); None when the tests do not run
     under Wine. The share is removed when the test ends."""
-    runner = os.environ.get(harness.RUNNER_ENV, "")
-    if "wine" not in runner.lower():
+    if not harness.under_wine():
         return None
-    prefix = runner.split()[-1]
+    prefix = os.environ[harness.RUNNER_ENV].split()[-1]
     server = os.path.join(prefix, "dosdevices", "unc", "localhost")
     os.makedirs(server, exist_ok=True)
     name = "tarlix-" + os.path.basename(test.workdir.rstrip("/"))

@@ -24,6 +24,12 @@ def stalled_body(fields, sent):
     return handler
 
 
+# The time limit of a request and of a body, in seconds.
+LIMIT = 10
+# The HEAD's and the GET's lines are written before the request is set up
+# (its connection, for the HEAD), which the limit does not count.
+SET_UP = 1.5
+
 CHUNK = b"y" * 0x4000
 
 # Bodies that are not complete 10 seconds after the head, whether they
@@ -52,13 +58,6 @@ class TimeLimitsTest(harness.TarlixTestCase):
         server = self.serve(routes, host=host)
         return workdir, server, lambda: harness.run_tarlix(server.url("/"), workdir, env=env)
 
-    def assertWaited(self, run, since, least, most):
-        """Between the log line that starts with `since` and the run's last
-        line, at least `least` and at most `most` seconds passed."""
-        waited = run.lines[-1].timestamp - run.line(since).timestamp
-        self.assertGreaterEqual(waited, least, run)
-        self.assertLessEqual(waited, most, run)
-
     # Each scenario below starts its servers and returns the run to make and
     # the checks of its outcome.
 
@@ -69,7 +68,7 @@ class TimeLimitsTest(harness.TarlixTestCase):
 
         def check(done):
             self.assertFailedWith(done, "连接建立失败")
-            self.assertWaited(done, "🔧 初始化HTTP客户端并建立连接", 9.9, 12)
+            self.assertWaitedOut(done, "🔧 初始化HTTP客户端并建立连接", LIMIT, set_up=SET_UP)
             self.assertEqual(server.methods(), [("HEAD", "/")])
             self.assertEqual(done.snapshots(), [])
         return run, check
@@ -97,7 +96,7 @@ class TimeLimitsTest(harness.TarlixTestCase):
 
         def check(done):
             self.assertFailedWith(done, f"请求发送失败！目标URL：{server.url('/')}")
-            self.assertWaited(done, "📤 发送HTTP GET请求", 9.9, 12)
+            self.assertWaitedOut(done, "📤 发送HTTP GET请求", LIMIT, set_up=SET_UP)
             self.assertIsNone(done.line("📥 收到响应"))
             self.assertEqual(done.snapshots(), [])
         return run, check
@@ -109,7 +108,7 @@ class TimeLimitsTest(harness.TarlixTestCase):
         def check(done):
             self.assertFailedWith(done, "读取网页内容失败")
             self.assertIn("📥 收到响应 - 状态码: 200 OK", done.messages)
-            self.assertWaited(done, "📝 读取网页内容", 9.9, 10.5)
+            self.assertWaitedOut(done, "📝 读取网页内容", LIMIT)
             self.assertEqual(sorted(os.listdir(workdir)), [])
         return run, check
 
@@ -119,7 +118,7 @@ class TimeLimitsTest(harness.TarlixTestCase):
 
         def check(done):
             self.assertFailedWith(done, "读取网页内容失败")
-            self.assertWaited(done, "📝 读取网页内容", 9.9, 10.5)
+            self.assertWaitedOut(done, "📝 读取网页内容", LIMIT)
             self.assertEqual(sorted(os.listdir(workdir)), [])
         return run, check
 

@@ -11,12 +11,10 @@
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
 #include "dns/resolve.hpp"
 #include "logging/log.hpp"
 #include "report/grading.hpp"
-#include "report/json_report.hpp"
 #include "report/report_printer.hpp"
 #include "support/captured_fd.hpp"
 #include "support/log_capture.hpp"
@@ -175,6 +173,7 @@ TEST_F(Evaluation, StatusIsCompliantFrom200To299) {
     SCOPED_TRACE(status);
     auto [report, messages] = evaluate(page({.status = status}));
     EXPECT_EQ(report.status_ok, ok);
+    EXPECT_EQ(report.details.status_code, status);
     EXPECT_EQ(report.verdict, ok ? Verdict::Positive : Verdict::Negative);
   }
 }
@@ -256,47 +255,10 @@ TEST_F(Evaluation, AMeasuredRunPrintsAsThisReport) {
   EXPECT_EQ(rows, expected);
   EXPECT_EQ(messages, (std::vector<std::string>{"INFO " + kStartLine,
                                                 "WARN " + kMissingPrefix + "X-Content-Type-Options"}));
-
-  // The JSON document shows the same servers and the same measurements.
-  const nlohmann::json document = nlohmann::json::parse(json_report(report));
-  EXPECT_EQ(document["url"], "https://user:***@example.com/b");
-  EXPECT_EQ(document["checked_at"], "2025-03-07T09:05:01+00:00");
-  EXPECT_EQ(document["dns"]["local_servers"], nlohmann::json::parse(R"([
-      {"address": "192.168.1.1", "port": 53, "name": "默认网关DNS", "role": "本地DNS解析器"},
-      {"address": "192.168.0.1", "port": 53, "name": "备选网关DNS", "role": "本地DNS解析器"}])"));
-  EXPECT_EQ(document["dns"]["recursive_servers"], nlohmann::json::parse(R"([
-      {"address": "8.8.8.8", "port": 53, "name": "Google Public DNS", "role": "递归DNS服务器"},
-      {"address": "1.1.1.1", "port": 53, "name": "Cloudflare DNS", "role": "递归DNS服务器"}])"));
-  EXPECT_EQ(document["dns"]["query_path"][1], nlohmann::json::parse(R"(
-      {"address": "208.67.222.222", "port": 53, "name": "OpenDNS Recursive", "role": "递归DNS服务器"})"));
-  EXPECT_EQ(document["page"]["content_size"], 1'048'576);
-  EXPECT_EQ(document["http"]["connect_time_ms"], 123.456789);
-  EXPECT_EQ(document["performance"], nlohmann::json::parse(R"(
-      {"total_time_ms": 2000, "download_speed_kbps": 512, "grade": "Slow"})"));
-  EXPECT_EQ(document["compliance"]["missing_security_headers"],
-            nlohmann::json::array({"X-Content-Type-Options"}));
-}
-
-TEST_F(Evaluation, TheJsonDocumentGivesTheReasonPhraseOfAStatusOrNull) {
-  struct Case {
-    std::uint16_t status;
-    nlohmann::json reason;
-  };
-  const Case cases[] = {
-      {200, "OK"},
-      {404, "Not Found"},
-      {503, "Service Unavailable"},
-      {299, nullptr},  // no phrase between the known codes
-      {509, nullptr},
-      {599, nullptr},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.status);
-    auto [report, messages] = evaluate(page({.status = c.status}));
-    const nlohmann::json document = nlohmann::json::parse(json_report(report));
-    EXPECT_EQ(document["http"]["status"], c.status);
-    EXPECT_EQ(document["http"]["reason"], c.reason);
-  }
+  // What only the JSON document shows (json_report_test.cpp writes it out).
+  EXPECT_EQ(report.checked_at, "2025-03-07T09:05:01+00:00");
+  EXPECT_EQ(report.details.missing_security_headers,
+            std::vector<std::string>{"X-Content-Type-Options"});
 }
 
 TEST_F(Evaluation, UrlShowsAPasswordAsStars) {
