@@ -79,8 +79,14 @@ class SecurityHeadersTest(harness.TarlixTestCase):
                 self.assertSucceeded(run)
                 # Nothing raw on either stream (U+FFFD: a byte that is no UTF-8).
                 self.assertIsNone(RAW_IN_LINES.search(run.stderr), run.stderr)
+                self.assertIsNone(RAW_CONTROLS.search(run.stdout), run.stdout)
+                if harness.under_wine():
+                    # Wine's WinHTTP decodes every non-ASCII header byte with
+                    # the ANSI code page (README, Windows), so the values
+                    # arrive as other characters; what holds there is the
+                    # above: none reaches either stream raw.
+                    continue
                 if json_run:
-                    self.assertIsNone(RAW_CONTROLS.search(run.stdout), run.stdout)
                     for escaped in (r"A\u007fB\u009b2JC", r"\u202eno-referrer"):
                         self.assertIn(escaped, run.stdout)
                     assessed = harness.json_document(run)["security_headers"]
@@ -88,8 +94,6 @@ class SecurityHeadersTest(harness.TarlixTestCase):
                         self.assertEqual(assessed[name]["value"], value, name)
                     self.assertEqual([c["name"] for c in assessed["cookies"]],
                                      ["bad\ufffd", "\x9b2J\u2066"])
-                else:
-                    self.assertIsNone(RAW_CONTROLS.search(run.stdout), run.stdout)
                 # The -v lines show each escaped, byte for byte.
                 lines = "\n".join(run.messages)
                 for shown in (r'unexpected "\xc3"', r"cookie bad\xff: good", r"cookie \u{9b}2J\u{2066}: good"):
