@@ -75,7 +75,7 @@ int check_website(const url::Url& url, const cli::CommandLine& command,
                   std::optional<dns::ObservedServers> observed, const Stopwatch& run_timer,
                   const Failure& failure) {
   auto dns = dns::resolve_dns(std::string(*url.host()), std::string(*url.network_host()),
-                            std::move(observed));
+                              std::move(observed));
   if (!dns) return failure.in_stage("dns", dns.error());
 
   http::ClientSettings settings;
@@ -83,8 +83,8 @@ int check_website(const url::Url& url, const cli::CommandLine& command,
   // The client connects to the addresses that the DNS stage found and
   // reported, and does not ask the resolver a second time.
   if (url.host_kind() == url::HostKind::Domain && !dns.value().ip_addresses.empty()) {
-    settings.known_host = http::HostAddresses{std::string(*url.host()),
-                                              *url.port_or_default(), dns.value().ip_addresses};
+    settings.known_host = http::HostAddresses{std::string(*url.host()), *url.port_or_default(),
+                                              dns.value().ip_addresses};
   }
   auto connection = page::create_client_and_connect(url, settings);
   if (!connection) return failure.in_stage("connect", connection.error());

@@ -13,12 +13,11 @@
 namespace {
 
 void BM_StageAroundAnInstantLookup(benchmark::State& state) {
-  const std::vector<tarlix::IpAddress> answer{tarlix::IpAddress::v4({127, 0, 0, 1}),
-                                              tarlix::IpAddress::v6({0, 0, 0, 0, 0, 0, 0, 0, 0,
-                                                                     0, 0, 0, 0, 0, 0, 1})};
-  tarlix::dns::HostResolver instant = [&](const std::string&) -> tarlix::Result<std::vector<tarlix::IpAddress>> {
-    return answer;
-  };
+  const std::vector<tarlix::IpAddress> answer{
+      tarlix::IpAddress::v4({127, 0, 0, 1}),
+      tarlix::IpAddress::v6({0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1})};
+  tarlix::dns::HostResolver instant =
+      [&](const std::string&) -> tarlix::Result<std::vector<tarlix::IpAddress>> { return answer; };
   for (auto _ : state) {
     auto result = tarlix::dns::resolve_dns("mail.example.com", "mail.example.com", instant);
     benchmark::DoNotOptimize(result);

@@ -30,7 +30,8 @@ constexpr std::int64_t kChunkSize = 256 << 10;
 template <typename TextChar>
 std::string make_page(TextChar text_char) {
   std::mt19937 random(42);
-  std::string page = "<!DOCTYPE html>\n<html><head><meta charset=\"x\"><title>news</title></head><body>\n";
+  std::string page =
+      "<!DOCTYPE html>\n<html><head><meta charset=\"x\"><title>news</title></head><body>\n";
   while (page.size() < kPageSize) {
     page += "<li class=\"item\"><a href=\"/news/2024/";
     page += std::to_string(random() % 100000);
@@ -49,7 +50,8 @@ const std::string& utf8_page() {
   // CJK Unified Ideographs U+4E00..U+9FA5, three bytes each.
   static const std::string page = make_page([](std::mt19937& random) {
     const auto cp = static_cast<char32_t>(0x4E00 + random() % (0x9FA6 - 0x4E00));
-    return std::string{static_cast<char>(0xE0 | (cp >> 12)), static_cast<char>(0x80 | ((cp >> 6) & 0x3F)),
+    return std::string{static_cast<char>(0xE0 | (cp >> 12)),
+                       static_cast<char>(0x80 | ((cp >> 6) & 0x3F)),
                        static_cast<char>(0x80 | (cp & 0x3F))};
   });
   return page;
@@ -58,7 +60,8 @@ const std::string& utf8_page() {
 const std::string& gbk_page() {
   // The GB 2312 hanzi block: lead B0..F7, trail A1..FE.
   static const std::string page = make_page([](std::mt19937& random) {
-    return std::string{static_cast<char>(0xB0 + random() % 0x48), static_cast<char>(0xA1 + random() % 0x5E)};
+    return std::string{static_cast<char>(0xB0 + random() % 0x48),
+                       static_cast<char>(0xA1 + random() % 0x5E)};
   });
   return page;
 }
@@ -84,8 +87,9 @@ class CountingSink final : public TextSink {
     benchmark::DoNotOptimize(text.data());
     bytes += text.size();
     ++pieces;
-    const bool view = !std::less<const char*>()(text.data(), page_.data()) &&
-                      !std::less<const char*>()(page_.data() + page_.size(), text.data() + text.size());
+    const bool view =
+        !std::less<const char*>()(text.data(), page_.data()) &&
+        !std::less<const char*>()(page_.data() + page_.size(), text.data() + text.size());
     if (!view) copied += text.size();
   }
 
@@ -113,7 +117,11 @@ void BM_ValidateUtf8(benchmark::State& state) {
   }
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(page.size()));
 }
-BENCHMARK(BM_ValidateUtf8)->ArgName("chunk")->Arg(0)->Arg(kChunkSize)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ValidateUtf8)
+    ->ArgName("chunk")
+    ->Arg(0)
+    ->Arg(kChunkSize)
+    ->Unit(benchmark::kMillisecond);
 
 void stream_page(benchmark::State& state, const std::string& page, Encoding encoding) {
   CountingSink totals(page);
@@ -136,13 +144,25 @@ BENCHMARK(BM_StreamUtf8)->ArgName("chunk")->Arg(0)->Arg(kChunkSize)->Unit(benchm
 void BM_StreamGbk(benchmark::State& state) { stream_page(state, gbk_page(), Encoding::Gbk); }
 BENCHMARK(BM_StreamGbk)->ArgName("chunk")->Arg(0)->Arg(kChunkSize)->Unit(benchmark::kMillisecond);
 
-void BM_StreamShiftJis(benchmark::State& state) { stream_page(state, shift_jis_page(), Encoding::ShiftJis); }
-BENCHMARK(BM_StreamShiftJis)->ArgName("chunk")->Arg(0)->Arg(kChunkSize)->Unit(benchmark::kMillisecond);
+void BM_StreamShiftJis(benchmark::State& state) {
+  stream_page(state, shift_jis_page(), Encoding::ShiftJis);
+}
+BENCHMARK(BM_StreamShiftJis)
+    ->ArgName("chunk")
+    ->Arg(0)
+    ->Arg(kChunkSize)
+    ->Unit(benchmark::kMillisecond);
 
 // A mislabelled page: GBK bytes decoded as UTF-8, nearly every CJK byte
 // pair becoming replacement characters.
-void BM_StreamMislabelled(benchmark::State& state) { stream_page(state, gbk_page(), Encoding::Utf8); }
-BENCHMARK(BM_StreamMislabelled)->ArgName("chunk")->Arg(0)->Arg(kChunkSize)->Unit(benchmark::kMillisecond);
+void BM_StreamMislabelled(benchmark::State& state) {
+  stream_page(state, gbk_page(), Encoding::Utf8);
+}
+BENCHMARK(BM_StreamMislabelled)
+    ->ArgName("chunk")
+    ->Arg(0)
+    ->Arg(kChunkSize)
+    ->Unit(benchmark::kMillisecond);
 
 // The whole-buffer convenience: decoding and the text as one string (for
 // valid UTF-8, the body's own buffer).
@@ -164,10 +184,14 @@ void decode_to_string(benchmark::State& state, const std::string& page, Encoding
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(page.size()));
 }
 
-void BM_DecodeToStringUtf8(benchmark::State& state) { decode_to_string(state, utf8_page(), Encoding::Utf8); }
+void BM_DecodeToStringUtf8(benchmark::State& state) {
+  decode_to_string(state, utf8_page(), Encoding::Utf8);
+}
 BENCHMARK(BM_DecodeToStringUtf8)->Unit(benchmark::kMillisecond);
 
-void BM_DecodeToStringGbk(benchmark::State& state) { decode_to_string(state, gbk_page(), Encoding::Gbk); }
+void BM_DecodeToStringGbk(benchmark::State& state) {
+  decode_to_string(state, gbk_page(), Encoding::Gbk);
+}
 BENCHMARK(BM_DecodeToStringGbk)->Unit(benchmark::kMillisecond);
 
 void BM_DecodeToStringShiftJis(benchmark::State& state) {

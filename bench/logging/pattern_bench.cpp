@@ -73,7 +73,8 @@ int main(int argc, char** argv) {
     const std::string name = c.name;
     benchmark::RegisterBenchmark(("ours/" + name + "/1MiB").c_str(), search_ours, c, kLarge);
     benchmark::RegisterBenchmark(("ours/" + name + "/8KiB").c_str(), search_ours, c, kSmall);
-    benchmark::RegisterBenchmark(("std_regex/" + name + "/8KiB").c_str(), search_std_regex, c, kSmall);
+    benchmark::RegisterBenchmark(("std_regex/" + name + "/8KiB").c_str(), search_std_regex, c,
+                                 kSmall);
   }
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();

@@ -40,8 +40,14 @@ using tarlix::http::RelativeName;
 
 // Types with a short name and types without one.
 constexpr std::array<std::string_view, 8> kTypes = {
-    "2.5.4.3", "2.5.4.6", "2.5.4.10", "1.2.840.113549.1.9.1", "0.9.2342.19200300.100.1.25",
-    "2.5.4.99", "1.3.6.1.4.1.99999.7", "2.5.4.97",
+    "2.5.4.3",
+    "2.5.4.6",
+    "2.5.4.10",
+    "1.2.840.113549.1.9.1",
+    "0.9.2342.19200300.100.1.25",
+    "2.5.4.99",
+    "1.3.6.1.4.1.99999.7",
+    "2.5.4.97",
 };
 
 std::span<const std::uint8_t> bytes(std::string_view text) {
@@ -124,7 +130,8 @@ std::vector<RelativeName> name_of(std::string_view input) {
   std::vector<RelativeName> rdns;
   while (input.size() >= 2) {
     const auto kind = static_cast<unsigned char>(input[0]);
-    const std::size_t length = std::min<std::size_t>(static_cast<unsigned char>(input[1]), input.size() - 2);
+    const std::size_t length =
+        std::min<std::size_t>(static_cast<unsigned char>(input[1]), input.size() - 2);
     if (rdns.empty() || (kind & 0x80) != 0) rdns.emplace_back();
     rdns.back().push_back(NameAttribute{std::string(kTypes[kind % kTypes.size()]),
                                         std::string(input.substr(2, length)), (kind & 0x40) != 0});
@@ -184,7 +191,8 @@ void check_name_work(std::string_view input) {
   for (std::size_t i = 0; i < copies; ++i) shorter.insert(shorter.end(), rdns.begin(), rdns.end());
   std::vector<RelativeName> longer;
   for (int i = 0; i < 4; ++i) longer.insert(longer.end(), shorter.begin(), shorter.end());
-  const auto once = tarlix::fuzz::work_of([&] { (void)tarlix::http::format_distinguished_name(shorter); });
+  const auto once =
+      tarlix::fuzz::work_of([&] { (void)tarlix::http::format_distinguished_name(shorter); });
   const auto four_times =
       tarlix::fuzz::work_of([&] { (void)tarlix::http::format_distinguished_name(longer); });
   require(four_times <= 6 * once);
@@ -212,7 +220,8 @@ void check_certificate(std::string_view der) {
     require(attributes == attribute_count(name));
   }
   if (info.serial) {
-    const std::string_view digits = std::string_view(*info.serial).substr(info.serial->starts_with('-'));
+    const std::string_view digits =
+        std::string_view(*info.serial).substr(info.serial->starts_with('-'));
     require(!digits.empty() && digits.size() % 2 == 0);
     for (const char c : digits) require(hex_digit(c).has_value() && !(c >= 'a' && c <= 'f'));
   }
@@ -237,7 +246,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       break;
     default:
       check_serial(input);
-      require_linear(input, [](std::string_view unit) { (void)tarlix::http::serial_text(false, bytes(unit)); });
+      require_linear(input, [](std::string_view unit) {
+        (void)tarlix::http::serial_text(false, bytes(unit));
+      });
       break;
   }
   return 0;

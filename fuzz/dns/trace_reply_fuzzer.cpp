@@ -29,14 +29,16 @@ using tarlix::dnswire::Message;
 using tarlix::dnswire::Name;
 using tarlix::fuzz::require;
 
-constexpr std::array<std::string_view, 4> kZones = {".", "test", "example.test", "www.example.test"};
+constexpr std::array<std::string_view, 4> kZones = {".", "test", "example.test",
+                                                    "www.example.test"};
 
 // Each section of `message` written `copies` times over.
 Message repeated(const Message& message, std::size_t copies) {
   Message out = message;
   for (auto* section : {&out.answers, &out.authorities, &out.additionals}) {
     const auto once = *section;
-    for (std::size_t i = 1; i < copies; ++i) section->insert(section->end(), once.begin(), once.end());
+    for (std::size_t i = 1; i < copies; ++i)
+      section->insert(section->end(), once.begin(), once.end());
   }
   return out;
 }
@@ -51,7 +53,8 @@ void check(const Reply& reply, const Name& zone, const tarlix::dnswire::Question
     require(sought.is_within(reply.zone));
     require(!reply.servers.empty());
     for (std::size_t i = 0; i < reply.servers.size(); ++i) {
-      for (std::size_t k = 0; k < i; ++k) require(!(reply.servers[k].name == reply.servers[i].name));
+      for (std::size_t k = 0; k < i; ++k)
+        require(!(reply.servers[k].name == reply.servers[i].name));
     }
   }
   if (reply.kind == Reply::Kind::Unusable) require(!reply.problem.empty());
@@ -78,12 +81,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Every section repeated until there are at least 64 records, then four
   // times as often: the second reading may cost at most six times the first
   // (as tarlix::fuzz::require_linear judges).
-  const std::size_t records = answer.answers.size() + answer.authorities.size() + answer.additionals.size();
+  const std::size_t records =
+      answer.answers.size() + answer.authorities.size() + answer.additionals.size();
   if (records == 0) return 0;
   const std::size_t copies = (64 + records - 1) / records;
   const Message shorter = repeated(answer, copies);
   const Message longer = repeated(answer, 4 * copies);
-  const auto once = tarlix::fuzz::work_of([&] { (void)tarlix::dns::read_reply(shorter, zone, question); });
+  const auto once =
+      tarlix::fuzz::work_of([&] { (void)tarlix::dns::read_reply(shorter, zone, question); });
   const auto four_times =
       tarlix::fuzz::work_of([&] { (void)tarlix::dns::read_reply(longer, zone, question); });
   require(four_times <= 6 * once);

@@ -57,8 +57,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!message.questions.empty()) {
     const auto& question = message.questions.front();
     (void)tarlix::dnswire::answers_query(message, message.header.id, question);
-    const auto query = tarlix::dnswire::parse_message(
-        tarlix::dnswire::encode_query(message.header.id, question));
+    const auto query =
+        tarlix::dnswire::parse_message(tarlix::dnswire::encode_query(message.header.id, question));
     require(query.ok() && query.value().questions.size() == 1 &&
             query.value().questions.front() == question && query.value().edns.has_value());
   }

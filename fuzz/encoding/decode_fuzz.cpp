@@ -158,7 +158,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // UTF-8 without a byte order mark: an error exactly where the reference
   // finds the bytes malformed, and valid text decodes to itself.
   const bool valid = reference_is_utf8(body);
-  const bool bom = body.starts_with("\xEF\xBB\xBF") || body.starts_with("\xFE\xFF") || body.starts_with("\xFF\xFE");
+  const bool bom = body.starts_with("\xEF\xBB\xBF") || body.starts_with("\xFE\xFF") ||
+                   body.starts_with("\xFF\xFE");
   if (*encoding == Encoding::Utf8 && !bom) {
     require(one_chunk.had_errors() == !valid);
     if (valid) require(whole.text == body);

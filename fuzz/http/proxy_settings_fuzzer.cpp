@@ -135,7 +135,8 @@ void check_plan(std::string_view value, std::uint8_t choice) {
   for (std::size_t i = 0; i < plan.size(); ++i) {
     if (plan[i]) require(!plan[i]->url.empty());
     for (std::size_t k = 0; k < i; ++k) {
-      require(plan[k].has_value() != plan[i].has_value() || (plan[i] && plan[k]->url != plan[i]->url));
+      require(plan[k].has_value() != plan[i].has_value() ||
+              (plan[i] && plan[k]->url != plan[i]->url));
     }
   }
   tarlix::platform::AutoProxyAnswer direct = answer_of(value);
@@ -165,18 +166,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       require_linear(value, [](std::string_view v) { (void)parse_proxy_override(v); });
       // A host's length counts linearly against fixed patterns.
       const auto patterns = parse_proxy_override(value);
-      require_linear(value, [&](std::string_view host) { (void)matches_proxy_override(patterns, host); });
+      require_linear(value,
+                     [&](std::string_view host) { (void)matches_proxy_override(patterns, host); });
       break;
     }
     case 3:
       check_proxy_server(value);
-      require_linear(value, [](std::string_view v) { (void)tarlix::platform::parse_proxy_server(v); });
+      require_linear(value,
+                     [](std::string_view v) { (void)tarlix::platform::parse_proxy_server(v); });
       break;
     default: {
       check_plan(value, choice);
       const std::string_view scheme = (choice & 0x10) != 0 ? "https" : "http";
       const std::string_view host = kHosts[(choice >> 5) % kHosts.size()];
-      require_linear(value, [&](std::string_view v) { (void)plan_proxy_list(answer_of(v), scheme, host); });
+      require_linear(
+          value, [&](std::string_view v) { (void)plan_proxy_list(answer_of(v), scheme, host); });
       break;
     }
   }

@@ -64,8 +64,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string suffix = std::string("\" is not a valid URL: ") +
                                std::string(tarlix::url::describe(expected.error()));
     require(message.starts_with(prefix) && message.ends_with(suffix));
-    const std::string_view shown =
-        std::string_view(message).substr(prefix.size(), message.size() - prefix.size() - suffix.size());
+    const std::string_view shown = std::string_view(message).substr(
+        prefix.size(), message.size() - prefix.size() - suffix.size());
     for (std::size_t i = 0; i < shown.size(); ++i) {
       const auto c = static_cast<unsigned char>(shown[i]);
       require(c >= 0x20 && c != 0x7F);

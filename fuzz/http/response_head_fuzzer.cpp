@@ -16,8 +16,8 @@ void require(bool condition) {
 
 bool clean(std::string_view text) {
   if (text.find('\n') != std::string_view::npos) return false;
-  return text.empty() || (text.front() != ' ' && text.front() != '\t' && text.back() != ' ' &&
-                          text.back() != '\t');
+  return text.empty() ||
+         (text.front() != ' ' && text.front() != '\t' && text.back() != ' ' && text.back() != '\t');
 }
 
 }  // namespace

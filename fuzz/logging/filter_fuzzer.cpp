@@ -26,7 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view input(reinterpret_cast<const char*>(data), size);
   const std::size_t nul = input.find('\0');
   const std::string_view text = input.substr(0, nul);
-  const std::string_view message = nul == std::string_view::npos ? std::string_view{} : input.substr(nul + 1);
+  const std::string_view message =
+      nul == std::string_view::npos ? std::string_view{} : input.substr(nul + 1);
 
   const tarlix::log::ParsedFilter parsed = tarlix::log::parse_filter(text);
   for (std::string_view target : {"tarlix", "tarlix::http", "other", ""}) {

@@ -61,7 +61,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::size_t needed = 0;
   for (const std::string_view tag : kCoreTags) {
     const std::size_t at = text.find(tag);
-    needed = at == std::string_view::npos ? std::string_view::npos : std::max(needed, at + tag.size());
+    needed =
+        at == std::string_view::npos ? std::string_view::npos : std::max(needed, at + tag.size());
     if (needed == std::string_view::npos) break;
   }
 

@@ -31,8 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   bool all_stub = !servers.empty();
   for (const IpAddress& server : servers) all_stub = all_stub && is_stub(server);
   require(tarlix::platform::names_only_local_stub(servers) == all_stub);
-  tarlix::fuzz::require_linear(text, [](std::string_view longer) {
-    (void)tarlix::platform::parse_resolv_conf(longer);
-  });
+  tarlix::fuzz::require_linear(
+      text, [](std::string_view longer) { (void)tarlix::platform::parse_resolv_conf(longer); });
   return 0;
 }

@@ -32,9 +32,15 @@ using tarlix::fuzz::require_linear;
 using namespace tarlix::report;
 
 constexpr std::array<std::string_view, 9> kFieldNames = {
-    "Strict-Transport-Security", "Content-Security-Policy",  "X-Content-Type-Options",
-    "X-Frame-Options",           "Referrer-Policy",          "Permissions-Policy",
-    "Cross-Origin-Opener-Policy", "Cross-Origin-Resource-Policy", "Set-Cookie",
+    "Strict-Transport-Security",
+    "Content-Security-Policy",
+    "X-Content-Type-Options",
+    "X-Frame-Options",
+    "Referrer-Policy",
+    "Permissions-Policy",
+    "Cross-Origin-Opener-Policy",
+    "Cross-Origin-Resource-Policy",
+    "Set-Cookie",
 };
 
 // An empty view may point anywhere: nothing is read through it.
@@ -167,7 +173,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       });
       const std::string_view line = value.substr(0, value.find('\n'));
       if (line.empty()) break;
-      const std::string name(kFieldNames[static_cast<unsigned char>(line.front()) % kFieldNames.size()]);
+      const std::string name(
+          kFieldNames[static_cast<unsigned char>(line.front()) % kFieldNames.size()]);
       require_linear(line.substr(1), [&](std::string_view v) {
         tarlix::HeaderMap headers;
         headers.append(name, std::string(v));

@@ -11,12 +11,12 @@ namespace tarlix::cli {
 
 /// What the command line asks for.
 struct CommandLine {
-  bool help = false;         ///< -h, --help: show the help and end
-  bool version = false;      ///< -V, --version: show the version and end
-  bool verbose = false;      ///< -v, --verbose: also the program's debug lines
-  bool json = false;         ///< --json: a JSON document instead of the framed report
-  bool dns_trace = false;    ///< --dns-trace: the DNS servers as the network shows them
-  bool http2 = false;        ///< --http2: offer HTTP/2 on https URLs
+  bool help = false;           ///< -h, --help: show the help and end
+  bool version = false;        ///< -V, --version: show the version and end
+  bool verbose = false;        ///< -v, --verbose: also the program's debug lines
+  bool json = false;           ///< --json: a JSON document instead of the framed report
+  bool dns_trace = false;      ///< --dns-trace: the DNS servers as the network shows them
+  bool http2 = false;          ///< --http2: offer HTTP/2 on https URLs
   std::string snapshot_dir{};  ///< --snapshot-dir DIR; "" for the current directory
   std::string url{};           ///< the URL argument as typed; "" with help or version
 };

@@ -35,10 +35,9 @@ void append_host(std::string& out, const url::Url& url) {
     case url::HostKind::Ipv4: {
       const std::uint32_t v4 = *url.ipv4();
       out += "Some(Ipv4(";
-      out += format_ip(IpAddress::v4({static_cast<std::uint8_t>(v4 >> 24),
-                                      static_cast<std::uint8_t>(v4 >> 16),
-                                      static_cast<std::uint8_t>(v4 >> 8),
-                                      static_cast<std::uint8_t>(v4)}));
+      out += format_ip(
+          IpAddress::v4({static_cast<std::uint8_t>(v4 >> 24), static_cast<std::uint8_t>(v4 >> 16),
+                         static_cast<std::uint8_t>(v4 >> 8), static_cast<std::uint8_t>(v4)}));
       out += "))";
       return;
     }
@@ -73,8 +72,9 @@ std::string debug_dump(const url::Url& url) {
   out += ", username: ";
   append_quoted(out, url.username());
   out += ", password: ";
-  append_optional(out, url.password().empty() ? std::nullopt
-                                              : std::optional<std::string_view>(url::kPasswordMask));
+  append_optional(out, url.password().empty()
+                           ? std::nullopt
+                           : std::optional<std::string_view>(url::kPasswordMask));
   out += ", host: ";
   append_host(out, url);
   out += ", port: ";

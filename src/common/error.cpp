@@ -7,12 +7,9 @@ namespace tarlix {
 Error::Error(std::string message) : message_(std::move(message)) {}
 
 Error::Error(std::string message, Error cause)
-    : message_(std::move(message)),
-      cause_(std::make_shared<const Error>(std::move(cause))) {}
+    : message_(std::move(message)), cause_(std::make_shared<const Error>(std::move(cause))) {}
 
-Error Error::context(std::string message) && {
-  return Error(std::move(message), std::move(*this));
-}
+Error Error::context(std::string message) && { return Error(std::move(message), std::move(*this)); }
 
 Error Error::with_detail(std::shared_ptr<const ErrorDetail> detail) && {
   detail_ = std::move(detail);

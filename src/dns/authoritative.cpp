@@ -40,13 +40,14 @@ std::vector<DnsServerInfo> built_in_authoritative_servers(const std::string& hos
     log::info("   📌 TLD DNS服务器 ({}): {} ({})", labels.suffix,
               log::made(format_ip_port(entry.address, entry.port)), log::made(name_text(entry)));
   }
-  servers.push_back(DnsServerInfo{"ns." + host, IpAddress::v4(kNsEntryAddress),
-                                  kDnsPort, DnsServerType::Authoritative});
+  servers.push_back(DnsServerInfo{"ns." + host, IpAddress::v4(kNsEntryAddress), kDnsPort,
+                                  DnsServerType::Authoritative});
   return servers;
 }
 
-std::vector<DnsServerInfo> build_query_path(const std::vector<DnsServerInfo>& local_servers,
-                                            const std::vector<DnsServerInfo>& authoritative_servers) {
+std::vector<DnsServerInfo> build_query_path(
+    const std::vector<DnsServerInfo>& local_servers,
+    const std::vector<DnsServerInfo>& authoritative_servers) {
   std::vector<DnsServerInfo> path;
   path.reserve(4);
   if (!local_servers.empty()) path.push_back(local_servers.front());

@@ -22,7 +22,8 @@ std::vector<DnsServerInfo> built_in_authoritative_servers(const std::string& hos
 /// "OpenDNS Recursive" (208.67.222.222), the root server hop and a copy of
 /// the first authoritative entry. A hop taken from an empty list is left
 /// out. Logs nothing.
-std::vector<DnsServerInfo> build_query_path(const std::vector<DnsServerInfo>& local_servers,
-                                            const std::vector<DnsServerInfo>& authoritative_servers);
+std::vector<DnsServerInfo> build_query_path(
+    const std::vector<DnsServerInfo>& local_servers,
+    const std::vector<DnsServerInfo>& authoritative_servers);
 
 }  // namespace tarlix::dns

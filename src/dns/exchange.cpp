@@ -21,7 +21,9 @@ using platform::SocketFailure;
 using platform::SocketStep;
 
 // An answer that came but cannot be used.
-Error garbled(Error error) { return std::move(error).with_detail(std::make_shared<GarbledAnswer>()); }
+Error garbled(Error error) {
+  return std::move(error).with_detail(std::make_shared<GarbledAnswer>());
+}
 
 // An answer that does not even read as a DNS message.
 Error malformed(const dnswire::ParseResult& parsed) {
@@ -82,8 +84,10 @@ Result<SentQuery> send_query(const DnsRequest& request, DnsSocket::Kind kind,
   if (!identity) return std::move(identity).error();
   const bool datagram = kind == DnsSocket::Kind::Datagram;
   const std::span<const std::uint16_t> ports =
-      datagram ? std::span<const std::uint16_t>(identity.value().ports) : std::span<const std::uint16_t>();
-  auto connected = DnsSocket::connect(kind, {request.server, request.port}, ports, request.deadline);
+      datagram ? std::span<const std::uint16_t>(identity.value().ports)
+               : std::span<const std::uint16_t>();
+  auto connected =
+      DnsSocket::connect(kind, {request.server, request.port}, ports, request.deadline);
   if (auto* failed = std::get_if<SocketFailure>(&connected)) return failure_text(*failed, kind);
   SentQuery sent{identity.value().id, std::move(std::get<DnsSocket>(connected))};
   if (auto failed = sent.socket->send(frame(sent.id, request.question), request.deadline)) {

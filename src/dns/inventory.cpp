@@ -7,8 +7,7 @@ namespace tarlix::dns {
 
 namespace {
 
-std::vector<DnsServerInfo> entries_of(std::span<const ServerRow> rows,
-                                      DnsServerType type) {
+std::vector<DnsServerInfo> entries_of(std::span<const ServerRow> rows, DnsServerType type) {
   std::vector<DnsServerInfo> entries;
   entries.reserve(rows.size());
   for (const ServerRow& row : rows) entries.push_back(make_entry(row, type));

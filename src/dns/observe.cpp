@@ -19,8 +19,8 @@ Result<std::vector<DnsServerInfo>> list_system_resolvers() {
   if (!listed) return std::move(listed).error();
   std::vector<DnsServerInfo> entries;
   for (platform::SystemResolver& resolver : listed.value()) {
-    entries.push_back({std::move(resolver.source), resolver.address, kDnsPort,
-                       DnsServerType::LocalResolver});
+    entries.push_back(
+        {std::move(resolver.source), resolver.address, kDnsPort, DnsServerType::LocalResolver});
   }
   return entries;
 }
@@ -76,8 +76,8 @@ void log_walk(const DnsTrace& trace) {
               log::made(hop.type), hop_result(hop), log::made(transport_text(hop.transport)),
               log::made(format_duration(hop.rtt)));
   }
-  const std::string spent =
-      "耗时: " + format_duration(trace.elapsed) + "，共" + std::to_string(trace.hops.size()) + "次查询";
+  const std::string spent = "耗时: " + format_duration(trace.elapsed) + "，共" +
+                            std::to_string(trace.hops.size()) + "次查询";
   if (!trace.stop) {
     log::info("✅ DNS委派追踪完成 - {}：{}", log::made(spent), log::made(outcome_text(trace)));
     return;
@@ -85,7 +85,8 @@ void log_walk(const DnsTrace& trace) {
   const DnsTraceStop& stop = *trace.stop;
   std::string where;
   if (!stop.zone.empty()) {
-    where = "（在" + (stop.zone == "." ? std::string("根区") : stop.zone) + "查询" + stop.name + "时）";
+    where =
+        "（在" + (stop.zone == "." ? std::string("根区") : stop.zone) + "查询" + stop.name + "时）";
   }
   log::warn("⚠️  DNS委派追踪中止：{}{} - {}", stop.reason, where, log::made(spent));
 }

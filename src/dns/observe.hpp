@@ -42,15 +42,16 @@ ObservedServers observe_dns_servers(std::string_view name);
 /// that stops early is kept as far as it went. Logs, in order:
 ///   "🔍 开始追踪DNS委派: {name}";
 ///   "⚠️  无法读取系统DNS服务器：{message}：{cause}…" where the listing fails;
-///   per hop, "   📌 {kind} ({zone}): {address}:53 ({server}) 查询{name} {type} → {result}，{transport} {rtt}",
+///   per hop, "   📌 {kind} ({zone}): {address}:53 ({server}) 查询{name} {type} →
+///   {result}，{transport} {rtt}",
 ///     {kind} as kind_of_zone gives it and {result} the hop's failure, its
 ///     referral ("转交{zone}，{n}个服务器"), its answer ("CNAME {target}" and
 ///     the addresses, separated by ", "), "NXDOMAIN" or "无{type}记录";
 ///   "✅ DNS委派追踪完成 - 耗时: {elapsed}，共{n}次查询：{outcome}" for a walk
 ///     that reached the authority ({outcome}: "{n}个地址", "无A或AAAA记录" or
 ///     "域名不存在 (NXDOMAIN)"), or else the warning
-///     "⚠️  DNS委派追踪中止：{reason}（在{zone}查询{name}时） - 耗时: {elapsed}，共{n}次查询",
-///     the part in parentheses left out when the walk stopped before its
+///     "⚠️  DNS委派追踪中止：{reason}（在{zone}查询{name}时） - 耗时:
+///     {elapsed}，共{n}次查询", the part in parentheses left out when the walk stopped before its
 ///     first zone and the root zone written as "根区".
 ObservedServers observe_dns_servers(std::string_view name, const ResolverListing& list_resolvers,
                                     const DelegationWalk& walk);

@@ -40,8 +40,9 @@ std::vector<DnsServerInfo> observed_authoritative_servers(const DnsTrace& trace)
   if (!trace.zone) return servers;
   for (const DelegatedServer& server : trace.name_servers) {
     if (server.name_missing) {
-      log::warn("⚠️  {}的名称服务器{}不存在：任何人注册该域名即可接管{}的解析", *trace.zone,
-                server.name, *trace.zone);
+      log::warn(
+          "⚠️  {}的名称服务器{}不存在：任何人注册该域名即可接管{}的解析",
+          *trace.zone, server.name, *trace.zone);
     }
     if (server.addresses.empty() && server.lookup_failure) {
       log::info("   📌 权威DNS服务器 ({}): 地址查询失败：{} ({})", *trace.zone,

@@ -38,8 +38,8 @@ std::vector<DnsServerInfo> observed_recursive_servers(
 /// without one "   📌 权威DNS服务器 ({zone}): 地址未查询 ({name})", or where
 /// its lookup failed "   📌 权威DNS服务器 ({zone}): 地址查询失败：{why} ({name})"
 /// ({why} its lookup_failure). A server whose name does not exist is
-/// warned of first: "⚠️  {zone}的名称服务器{name}不存在：任何人注册该域名即可
-/// 接管{zone}的解析".
+/// warned of first: "⚠️
+/// {zone}的名称服务器{name}不存在：任何人注册该域名即可 接管{zone}的解析".
 std::vector<DnsServerInfo> observed_authoritative_servers(const DnsTrace& trace);
 
 /// The query path: one entry per hop of the walk, in the order the queries

@@ -26,17 +26,13 @@ constexpr int kMaxNesting = 4;
 
 // The reasons of a walk stopped by one of its limits, each built from the
 // limit it states.
-std::string too_long_reason() {
-  return "查询超过" + std::to_string(kWalkTimeLimit.count()) + "秒";
-}
+std::string too_long_reason() { return "查询超过" + std::to_string(kWalkTimeLimit.count()) + "秒"; }
 
 std::string too_many_queries_reason() {
   return "查询次数超过" + std::to_string(kMaxQueries) + "次";
 }
 
-std::string too_many_aliases_reason() {
-  return "CNAME链超过" + std::to_string(kMaxAliases) + "层";
-}
+std::string too_many_aliases_reason() { return "CNAME链超过" + std::to_string(kMaxAliases) + "层"; }
 
 std::string nested_too_deep_reason() {
   return "名称服务器的查找嵌套超过" + std::to_string(kMaxNesting) + "层";
@@ -84,7 +80,7 @@ std::optional<std::string_view> special_use(const Name& name) {
 struct ZoneServer {
   Name name;
   std::vector<IpAddress> addresses;
-  bool looked_up = false;  // addresses came from a lookup of its own (or it failed)
+  bool looked_up = false;                // addresses came from a lookup of its own (or it failed)
   std::optional<std::size_t> listed_at;  // its entry in the trace's name_servers
 };
 
@@ -105,7 +101,9 @@ Zone root_zone() {
       v6[2 * i + 1] = static_cast<std::uint8_t>(root.ipv6[i] & 0xFF);
     }
     zone.servers.push_back({*Name::from_text(root.name),
-                            {IpAddress::v4(root.ipv4), IpAddress::v6(v6)}, true, std::nullopt});
+                            {IpAddress::v4(root.ipv4), IpAddress::v6(v6)},
+                            true,
+                            std::nullopt});
   }
   return zone;
 }
@@ -218,7 +216,9 @@ class Walker {
   }
 
   Lookup stopped_with(const Zone& zone, const Name& name, std::string reason) {
-    return {DnsTraceOutcome::Stopped, {}, DnsTraceStop{zone.name.text(), name.text(), std::move(reason)}};
+    return {DnsTraceOutcome::Stopped,
+            {},
+            DnsTraceStop{zone.name.text(), name.text(), std::move(reason)}};
   }
 
   // Stopped by what the last answer held: that hop says so too.
@@ -374,7 +374,9 @@ class Walker {
     hop.type = dnswire::type_name(type);
 
     const Clock::time_point sent = clock_();
-    DnsQuery query{address, {name, type, dnswire::kClassIn}, DnsTransport::Udp,
+    DnsQuery query{address,
+                   {name, type, dnswire::kClassIn},
+                   DnsTransport::Udp,
                    std::min(sent + kQueryTimeLimit, deadline_)};
     Result<dnswire::Message> answer = exchange_(query);
     if (answer && answer.value().header.truncated) {
@@ -414,7 +416,8 @@ class Walker {
   static void record_reply(const Reply& reply, DnsTraceHop& hop) {
     if (reply.kind == Reply::Kind::Referral || (reply.lame && !reply.servers.empty())) {
       DnsReferral referral{reply.zone.text(), {}};
-      for (const ReferredServer& server : reply.servers) referral.servers.push_back(server.name.text());
+      for (const ReferredServer& server : reply.servers)
+        referral.servers.push_back(server.name.text());
       hop.referral = std::move(referral);
     }
     if (reply.kind == Reply::Kind::Answer || reply.kind == Reply::Kind::Alias ||
@@ -432,10 +435,10 @@ class Walker {
   const Clock::time_point deadline_;
   DnsTrace trace_;
   std::size_t queries_ = 0;
-  std::vector<Name> resolving_;        // server names being looked up, outermost first
-  std::vector<IpAddress> timed_out_;   // addresses whose last query went unanswered in time
-  std::optional<DnsTraceStop> stop_;   // set when the whole walk must end
-  std::string zone_failure_;           // why the last zone asked had no usable server
+  std::vector<Name> resolving_;       // server names being looked up, outermost first
+  std::vector<IpAddress> timed_out_;  // addresses whose last query went unanswered in time
+  std::optional<DnsTraceStop> stop_;  // set when the whole walk must end
+  std::string zone_failure_;          // why the last zone asked had no usable server
 };
 
 Result<dnswire::Message> exchange_over_network(const DnsQuery& query) {

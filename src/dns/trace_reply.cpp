@@ -34,9 +34,10 @@ std::vector<Name> follow_aliases(const dnswire::Message& answer, const Name& zon
   const Name start = name;
   std::vector<Name> aliases;
   while (aliases.size() <= kMaxAliases && name.is_within(zone)) {
-    const auto link = std::find_if(answer.answers.begin(), answer.answers.end(), [&](const Record& r) {
-      return r.type == dnswire::kTypeCname && r.owner == name && believed(r, zone);
-    });
+    const auto link =
+        std::find_if(answer.answers.begin(), answer.answers.end(), [&](const Record& r) {
+          return r.type == dnswire::kTypeCname && r.owner == name && believed(r, zone);
+        });
     if (link == answer.answers.end()) break;
     name = std::get<Name>(link->data);
     const bool again =
@@ -145,9 +146,9 @@ Reply read_reply(const dnswire::Message& answer, const Name& zone,
     reply.servers.clear();
     return reply;
   }
-  Reply lame = unusable(reply.servers.empty() ? std::string("既无应答也无转介")
-                                              : "转介至" + reply.zone.text() + "，不在" +
-                                                    zone.text() + "之下",
+  Reply lame = unusable(reply.servers.empty()
+                            ? std::string("既无应答也无转介")
+                            : "转介至" + reply.zone.text() + "，不在" + zone.text() + "之下",
                         true);
   lame.zone = reply.zone;
   lame.servers = std::move(reply.servers);

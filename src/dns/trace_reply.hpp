@@ -28,12 +28,12 @@ struct Reply {
     Unusable,  ///< an error code or a lame answer: `problem` says which
   };
   Kind kind = Kind::Unusable;
-  dnswire::Name zone;                    ///< Referral; also the zone of a lame referral
-  std::vector<ReferredServer> servers;   ///< Referral, in the answer's order, without repeats
-  std::vector<IpAddress> addresses;      ///< Answer
-  std::vector<dnswire::Name> aliases;    ///< the CNAME targets the answer gave, in chain order
-  bool lame = false;                     ///< Unusable: a lame answer rather than an error code
-  std::string problem;                   ///< Unusable: why, e.g. "服务器返回SERVFAIL"
+  dnswire::Name zone;                   ///< Referral; also the zone of a lame referral
+  std::vector<ReferredServer> servers;  ///< Referral, in the answer's order, without repeats
+  std::vector<IpAddress> addresses;     ///< Answer
+  std::vector<dnswire::Name> aliases;   ///< the CNAME targets the answer gave, in chain order
+  bool lame = false;                    ///< Unusable: a lame answer rather than an error code
+  std::string problem;                  ///< Unusable: why, e.g. "服务器返回SERVFAIL"
 };
 
 /// Reads `answer`, given by a server asked as a server of `zone` for

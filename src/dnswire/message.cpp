@@ -14,21 +14,27 @@ struct Mnemonic {
 };
 
 constexpr std::array kTypeNames{
-    Mnemonic{kTypeA, "A"},        Mnemonic{kTypeNs, "NS"},    Mnemonic{kTypeCname, "CNAME"},
-    Mnemonic{kTypeSoa, "SOA"},    Mnemonic{12, "PTR"},        Mnemonic{15, "MX"},
-    Mnemonic{16, "TXT"},          Mnemonic{kTypeAaaa, "AAAA"}, Mnemonic{33, "SRV"},
-    Mnemonic{kTypeOpt, "OPT"},    Mnemonic{43, "DS"},         Mnemonic{46, "RRSIG"},
-    Mnemonic{47, "NSEC"},         Mnemonic{48, "DNSKEY"},     Mnemonic{50, "NSEC3"},
+    Mnemonic{kTypeA, "A"},     Mnemonic{kTypeNs, "NS"},     Mnemonic{kTypeCname, "CNAME"},
+    Mnemonic{kTypeSoa, "SOA"}, Mnemonic{12, "PTR"},         Mnemonic{15, "MX"},
+    Mnemonic{16, "TXT"},       Mnemonic{kTypeAaaa, "AAAA"}, Mnemonic{33, "SRV"},
+    Mnemonic{kTypeOpt, "OPT"}, Mnemonic{43, "DS"},          Mnemonic{46, "RRSIG"},
+    Mnemonic{47, "NSEC"},      Mnemonic{48, "DNSKEY"},      Mnemonic{50, "NSEC3"},
     Mnemonic{257, "CAA"},
 };
 
 constexpr std::array kRcodeNames{
-    Mnemonic{kRcodeNoError, "NOERROR"}, Mnemonic{kRcodeFormErr, "FORMERR"},
-    Mnemonic{kRcodeServFail, "SERVFAIL"}, Mnemonic{kRcodeNxDomain, "NXDOMAIN"},
-    Mnemonic{kRcodeNotImp, "NOTIMP"},   Mnemonic{kRcodeRefused, "REFUSED"},
-    Mnemonic{6, "YXDOMAIN"},            Mnemonic{7, "YXRRSET"},
-    Mnemonic{8, "NXRRSET"},             Mnemonic{9, "NOTAUTH"},
-    Mnemonic{10, "NOTZONE"},            Mnemonic{16, "BADVERS"},
+    Mnemonic{kRcodeNoError, "NOERROR"},
+    Mnemonic{kRcodeFormErr, "FORMERR"},
+    Mnemonic{kRcodeServFail, "SERVFAIL"},
+    Mnemonic{kRcodeNxDomain, "NXDOMAIN"},
+    Mnemonic{kRcodeNotImp, "NOTIMP"},
+    Mnemonic{kRcodeRefused, "REFUSED"},
+    Mnemonic{6, "YXDOMAIN"},
+    Mnemonic{7, "YXRRSET"},
+    Mnemonic{8, "NXRRSET"},
+    Mnemonic{9, "NOTAUTH"},
+    Mnemonic{10, "NOTZONE"},
+    Mnemonic{16, "BADVERS"},
 };
 
 template <std::size_t N>
@@ -143,8 +149,8 @@ class Reader {
           fail(ParseError::Truncated);
           return Name();
         }
-        const std::size_t target =
-            static_cast<std::size_t>(length & 0x3F) << 8 | static_cast<std::uint8_t>(bytes_[at + 1]);
+        const std::size_t target = static_cast<std::size_t>(length & 0x3F) << 8 |
+                                   static_cast<std::uint8_t>(bytes_[at + 1]);
         if (target >= limit) {
           fail(ParseError::ForwardPointer);
           return Name();

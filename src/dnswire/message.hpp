@@ -85,8 +85,8 @@ struct Question {
 
 /// The data of an SOA record.
 struct Soa {
-  Name primary;   ///< MNAME: the zone's primary server
-  Name mailbox;   ///< RNAME: the administrator's mailbox
+  Name primary;  ///< MNAME: the zone's primary server
+  Name mailbox;  ///< RNAME: the administrator's mailbox
   std::uint32_t serial = 0;
   std::uint32_t refresh = 0;
   std::uint32_t retry = 0;
@@ -97,9 +97,8 @@ struct Soa {
 /// The data of a record: an IPv4 address (A), an IPv6 address (AAAA), a
 /// name (NS, CNAME), an SOA, or nothing for every other type and for records
 /// of another class, whose data is skipped.
-using RecordData =
-    std::variant<std::monostate, std::array<std::uint8_t, 4>, std::array<std::uint8_t, 16>, Name,
-                 Soa>;
+using RecordData = std::variant<std::monostate, std::array<std::uint8_t, 4>,
+                                std::array<std::uint8_t, 16>, Name, Soa>;
 
 /// A resource record.
 struct Record {
@@ -135,13 +134,13 @@ struct Message {
 
 /// Why bytes are not a DNS message. `describe` gives the text of each.
 enum class ParseError : std::uint8_t {
-  ShortHeader,        ///< fewer than the twelve bytes of the header
-  Truncated,          ///< a section, record or name runs past the end
-  BadLabel,           ///< a label type other than a length or a pointer
-  ForwardPointer,     ///< a compression pointer that does not point backwards
-  NameTooLong,        ///< a name longer than 255 bytes once expanded
-  BadRecordLength,    ///< record data of the wrong length for its type
-  MisplacedOpt,       ///< an OPT record outside the additional section, not at the root, or twice
+  ShortHeader,      ///< fewer than the twelve bytes of the header
+  Truncated,        ///< a section, record or name runs past the end
+  BadLabel,         ///< a label type other than a length or a pointer
+  ForwardPointer,   ///< a compression pointer that does not point backwards
+  NameTooLong,      ///< a name longer than 255 bytes once expanded
+  BadRecordLength,  ///< record data of the wrong length for its type
+  MisplacedOpt,     ///< an OPT record outside the additional section, not at the root, or twice
 };
 
 /// The short lower-case English text of `error`, e.g. "message ends early".

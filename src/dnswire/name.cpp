@@ -63,8 +63,7 @@ std::optional<Name> Name::from_text(std::string_view text) {
 std::vector<std::string_view> Name::labels() const {
   std::vector<std::string_view> labels;
   for (std::size_t at : label_offsets(wire_)) {
-    labels.push_back(
-        std::string_view(wire_).substr(at + 1, static_cast<unsigned char>(wire_[at])));
+    labels.push_back(std::string_view(wire_).substr(at + 1, static_cast<unsigned char>(wire_[at])));
   }
   return labels;
 }

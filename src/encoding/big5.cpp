@@ -25,11 +25,16 @@ const char32_t* letter_with_mark(std::uint32_t pointer) {
   static constexpr char32_t kPairs[4][2] = {
       {0x00CA, 0x0304}, {0x00CA, 0x030C}, {0x00EA, 0x0304}, {0x00EA, 0x030C}};
   switch (pointer) {
-    case 1133: return kPairs[0];
-    case 1135: return kPairs[1];
-    case 1164: return kPairs[2];
-    case 1166: return kPairs[3];
-    default: return nullptr;
+    case 1133:
+      return kPairs[0];
+    case 1135:
+      return kPairs[1];
+    case 1164:
+      return kPairs[2];
+    case 1166:
+      return kPairs[3];
+    default:
+      return nullptr;
   }
 }
 

@@ -38,7 +38,8 @@ std::optional<std::string> charset_parameter(std::string_view content_type) {
   const std::string_view type = read_until(media_type, pos, "/");
   if (!text::is_http_token(type) || pos >= media_type.size()) return std::nullopt;
   ++pos;
-  const std::string_view subtype = text::trim_end(read_until(media_type, pos, ";"), text::kHttpWhitespace);
+  const std::string_view subtype =
+      text::trim_end(read_until(media_type, pos, ";"), text::kHttpWhitespace);
   if (!text::is_http_token(subtype)) return std::nullopt;
 
   std::optional<std::string> charset;

@@ -11,25 +11,37 @@ namespace {
 
 std::unique_ptr<detail::ChunkDecoder> make_chunk_decoder(Encoding encoding) {
   switch (encoding) {
-    case Encoding::Utf8: return detail::make_utf8_decoder();
+    case Encoding::Utf8:
+      return detail::make_utf8_decoder();
     case Encoding::Gbk:
-    case Encoding::Gb18030: return detail::make_gb18030_decoder();
-    case Encoding::Big5: return detail::make_big5_decoder();
-    case Encoding::EucJp: return detail::make_euc_jp_decoder();
-    case Encoding::Iso2022Jp: return detail::make_iso_2022_jp_decoder();
-    case Encoding::ShiftJis: return detail::make_shift_jis_decoder();
-    case Encoding::EucKr: return detail::make_euc_kr_decoder();
-    case Encoding::Replacement: return detail::make_replacement_decoder();
-    case Encoding::Utf16Be: return detail::make_utf16_decoder(true);
-    case Encoding::Utf16Le: return detail::make_utf16_decoder(false);
-    case Encoding::XUserDefined: return detail::make_x_user_defined_decoder();
-    default: return detail::make_single_byte_decoder(*tables::single_byte_table(encoding));
+    case Encoding::Gb18030:
+      return detail::make_gb18030_decoder();
+    case Encoding::Big5:
+      return detail::make_big5_decoder();
+    case Encoding::EucJp:
+      return detail::make_euc_jp_decoder();
+    case Encoding::Iso2022Jp:
+      return detail::make_iso_2022_jp_decoder();
+    case Encoding::ShiftJis:
+      return detail::make_shift_jis_decoder();
+    case Encoding::EucKr:
+      return detail::make_euc_kr_decoder();
+    case Encoding::Replacement:
+      return detail::make_replacement_decoder();
+    case Encoding::Utf16Be:
+      return detail::make_utf16_decoder(true);
+    case Encoding::Utf16Le:
+      return detail::make_utf16_decoder(false);
+    case Encoding::XUserDefined:
+      return detail::make_x_user_defined_decoder();
+    default:
+      return detail::make_single_byte_decoder(*tables::single_byte_table(encoding));
   }
 }
 
 // What the first bytes of a stream say about a byte order mark.
 struct Sniffed {
-  bool settled;       // false: the bytes may still begin one
+  bool settled;        // false: the bytes may still begin one
   std::size_t length;  // the mark's length, 0 when there is none
   Encoding encoding;   // the mark's encoding
 };

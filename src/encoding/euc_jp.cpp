@@ -25,8 +25,9 @@ struct EucJp {
     if (lead == 0x8F && in_range(second, 0xA1, 0xFE)) {
       if (i + 2 == pass.size) return cut_off(pass, out, i);
       const unsigned char third = in[i + 2];
-      const char32_t code_point =
-          in_range(third, 0xA1, 0xFE) ? jis0212_code_point((second - 0xA1u) * 94 + (third - 0xA1u)) : 0;
+      const char32_t code_point = in_range(third, 0xA1, 0xFE)
+                                      ? jis0212_code_point((second - 0xA1u) * 94 + (third - 0xA1u))
+                                      : 0;
       if (code_point != 0) {
         i += 3;
         return put_code_point(out, code_point);

@@ -48,7 +48,8 @@ struct Gb18030 {
       const unsigned char fourth = in[i + 3];
       if (!in_range(fourth, 0x30, 0x39)) return put_single_error(pass, out, i);
       const std::uint32_t pointer =
-          (((first - 0x81u) * 10 + (second - 0x30u)) * 126 + (third - 0x81u)) * 10 + (fourth - 0x30u);
+          (((first - 0x81u) * 10 + (second - 0x30u)) * 126 + (third - 0x81u)) * 10 +
+          (fourth - 0x30u);
       const char32_t code_point = ranges_code_point(pointer);
       i += 4;
       return code_point != 0 ? put_code_point(out, code_point) : put_error(pass, out);

@@ -107,11 +107,14 @@ class Iso2022JpDecoder final : public ChunkDecoder {
         break;
       case State::Roman:
         if (ascii_text) {
-          return put_code_point(out, byte == 0x5C ? 0xA5 : byte == 0x7E ? 0x203E : static_cast<char32_t>(byte));
+          return put_code_point(out, byte == 0x5C   ? 0xA5
+                                     : byte == 0x7E ? 0x203E
+                                                    : static_cast<char32_t>(byte));
         }
         break;
       case State::Katakana:
-        if (byte >= 0x21 && byte <= 0x5F) return put_code_point(out, static_cast<char32_t>(0xFF61 - 0x21 + byte));
+        if (byte >= 0x21 && byte <= 0x5F)
+          return put_code_point(out, static_cast<char32_t>(0xFF61 - 0x21 + byte));
         break;
       default:  // State::LeadByte
         if (byte >= 0x21 && byte <= 0x7E) {
@@ -157,6 +160,8 @@ class Iso2022JpDecoder final : public ChunkDecoder {
 
 }  // namespace
 
-std::unique_ptr<ChunkDecoder> make_iso_2022_jp_decoder() { return std::make_unique<Iso2022JpDecoder>(); }
+std::unique_ptr<ChunkDecoder> make_iso_2022_jp_decoder() {
+  return std::make_unique<Iso2022JpDecoder>();
+}
 
 }  // namespace tarlix::encoding::detail

@@ -15,7 +15,8 @@ constexpr bool names_follow_enumerators() {
   }
   return tables::kEncodingNames.back().encoding == Encoding::XUserDefined;
 }
-static_assert(names_follow_enumerators(), "the name table must list the encodings in enumerator order");
+static_assert(names_follow_enumerators(),
+              "the name table must list the encodings in enumerator order");
 
 constexpr bool labels_sorted() {
   for (std::size_t i = 1; i < tables::kLabels.size(); ++i) {
@@ -40,10 +41,9 @@ std::optional<Encoding> encoding_for_label(std::string_view label) {
   const std::string_view key(lower.data(), label.size());
 
   const auto& labels = tables::kLabels;
-  const auto found = std::lower_bound(labels.begin(), labels.end(), key,
-                                      [](const tables::LabelEntry& entry, std::string_view k) {
-                                        return entry.label < k;
-                                      });
+  const auto found = std::lower_bound(
+      labels.begin(), labels.end(), key,
+      [](const tables::LabelEntry& entry, std::string_view k) { return entry.label < k; });
   if (found == labels.end() || found->label != key) return std::nullopt;
   return found->encoding;
 }

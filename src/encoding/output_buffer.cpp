@@ -33,11 +33,13 @@ char* OutputBuffer::start(std::size_t input_size) {
 
 char* OutputBuffer::flush(char* cursor, TextSink& sink) {
   char* const begin = data_.get();
-  if (cursor != begin) sink.write(std::string_view(begin, static_cast<std::size_t>(cursor - begin)));
+  if (cursor != begin)
+    sink.write(std::string_view(begin, static_cast<std::size_t>(cursor - begin)));
   return begin;
 }
 
-char* OutputBuffer::copy(char* cursor, const unsigned char* text, std::size_t size, TextSink& sink) {
+char* OutputBuffer::copy(char* cursor, const unsigned char* text, std::size_t size,
+                         TextSink& sink) {
   char* const end = data_.get() + capacity_;
   const char* from = reinterpret_cast<const char*>(text);
   while (size > 0) {

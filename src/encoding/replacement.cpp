@@ -20,6 +20,8 @@ class ReplacementDecoder final : public ChunkDecoder {
 
 }  // namespace
 
-std::unique_ptr<ChunkDecoder> make_replacement_decoder() { return std::make_unique<ReplacementDecoder>(); }
+std::unique_ptr<ChunkDecoder> make_replacement_decoder() {
+  return std::make_unique<ReplacementDecoder>();
+}
 
 }  // namespace tarlix::encoding::detail

@@ -102,8 +102,8 @@ class Utf8Decoder final : public ChunkDecoder {
       if (out > limit) out = output_.flush(out, sink);
       out = put_replacement(out);
       i += subpart;
-      const std::size_t valid =
-          text::valid_utf8_prefix_length(std::string_view(reinterpret_cast<const char*>(in + i), size - i));
+      const std::size_t valid = text::valid_utf8_prefix_length(
+          std::string_view(reinterpret_cast<const char*>(in + i), size - i));
       out = output_.copy(out, in + i, valid, sink);
       i += valid;
     }

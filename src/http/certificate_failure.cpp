@@ -51,8 +51,8 @@ std::string name_mismatch(const CertificateInfo* certificate, std::string_view h
     }
     const auto shown = names.begin() + static_cast<std::ptrdiff_t>(kShownCertificateNames);
     return fmt::format("certificate is for {}, … (the first {} of {} names); not for {}",
-                       fmt::join(names.begin(), shown, ", "), kShownCertificateNames,
-                       names.size(), host);
+                       fmt::join(names.begin(), shown, ", "), kShownCertificateNames, names.size(),
+                       host);
   }
   if (certificate != nullptr && certificate->subject) {
     return fmt::format("certificate is for {} (no alternative names); not for {}",

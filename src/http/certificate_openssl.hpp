@@ -62,10 +62,10 @@ class ChainCapture {
   static int on_verify(int preverified, X509_STORE_CTX* store);
   void note(int preverified, X509_STORE_CTX* store);
 
-  X509* leaf_ = nullptr;              // the server's own certificate
-  STACK_OF(X509)* sent_ = nullptr;    // every certificate the server sent
-  X509* failed_ = nullptr;            // the certificate of the first failure
-  int error_ = X509_V_OK;             // the first failure's verification result
+  X509* leaf_ = nullptr;             // the server's own certificate
+  STACK_OF(X509) * sent_ = nullptr;  // every certificate the server sent
+  X509* failed_ = nullptr;           // the certificate of the first failure
+  int error_ = X509_V_OK;            // the first failure's verification result
   int error_depth_ = 0;
 };
 

@@ -24,8 +24,8 @@ void log_http2_not_offered(std::string_view why) {
 
 void log_redirect_not_followed(std::uint16_t status_code, const Error& reason) {
   if (!log::level_enabled(log::Level::Debug)) return;
-  debug(log::format_shown("   redirect not followed: {}: {}",
-                          log::made(format_status(status_code)), reason.message()));
+  debug(log::format_shown("   redirect not followed: {}: {}", log::made(format_status(status_code)),
+                          reason.message()));
 }
 
 }  // namespace tarlix::http

@@ -63,10 +63,14 @@ bool append_field(curl_slist*& list, const char* field) {
 // The version libcurl spoke, as the JSON document and the log lines show it.
 std::string http_version_text(long version) {
   switch (version) {
-    case CURL_HTTP_VERSION_1_0: return "1.0";
-    case CURL_HTTP_VERSION_2_0: return "2";
-    case CURL_HTTP_VERSION_3: return "3";
-    default: return "1.1";
+    case CURL_HTTP_VERSION_1_0:
+      return "1.0";
+    case CURL_HTTP_VERSION_2_0:
+      return "2";
+    case CURL_HTTP_VERSION_3:
+      return "3";
+    default:
+      return "1.1";
   }
 }
 
@@ -145,7 +149,7 @@ class CurlTransport final : public Transport {
   CURLcode outcome_ = CURLE_OK;
 
   ResponseHeadParser head_;
-  bool head_taken_ = false;         // send has returned the final head
+  bool head_taken_ = false;        // send has returned the final head
   std::size_t trailer_bytes_ = 0;  // of the chunked body's trailer so far
   // While read_body runs: where the body goes (nullptr drops it) and when
   // to give up.
@@ -243,8 +247,7 @@ Result<void> CurlTransport::init(const std::string& user_agent, const TlsTrust& 
   return {};
 }
 
-std::size_t CurlTransport::on_header(char* data, std::size_t size, std::size_t count,
-                                     void* self) {
+std::size_t CurlTransport::on_header(char* data, std::size_t size, std::size_t count, void* self) {
   auto* t = static_cast<CurlTransport*>(self);
   const std::size_t n = size * count;
   // After the final head, libcurl hands over the trailer of a chunked body.
@@ -271,8 +274,8 @@ std::size_t CurlTransport::on_header(char* data, std::size_t size, std::size_t c
 bool CurlTransport::take_trailer_line(std::size_t size) {
   trailer_bytes_ += size;
   if (trailer_bytes_ > kTrailerLimit) {
-    stopped_.emplace(fmt::format("the trailer of the chunked body is longer than {} bytes",
-                                 kTrailerLimit));
+    stopped_.emplace(
+        fmt::format("the trailer of the chunked body is longer than {} bytes", kTrailerLimit));
     return false;
   }
   // Checked here too: lines that keep arriving keep libcurl from returning.
@@ -386,8 +389,8 @@ Error CurlTransport::transfer_error() const {
   // libcurl reports a line longer than it reads as a lack of memory, which
   // would send the user to look at the machine.
   if (outcome_ == CURLE_OUT_OF_MEMORY && !head_taken_) {
-    return Error(fmt::format("a response head line reached the limit of {} bytes",
-                             CURL_MAX_HTTP_HEADER));
+    return Error(
+        fmt::format("a response head line reached the limit of {} bytes", CURL_MAX_HTTP_HEADER));
   }
   if (head_taken_ && text.starts_with("Out of memory in chunked-encoding")) {
     return Error(fmt::format("a trailer line of the chunked body reached the limit of {} bytes",
@@ -558,7 +561,8 @@ Result<void> CurlTransport::read_body(BodySink* sink, Deadline deadline) {
       return stopped_ ? *stopped_ : Error(curl_easy_strerror(resumed));
     }
   }
-  auto driven = drive(deadline, [] { return false; }, "timed out while reading the body");
+  auto driven = drive(
+      deadline, [] { return false; }, "timed out while reading the body");
   reading_ = false;
   sink_ = nullptr;
   if (!driven) return stopped_ ? *stopped_ : std::move(driven).error();

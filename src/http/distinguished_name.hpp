@@ -14,8 +14,8 @@ namespace tarlix::http {
 
 /// One attribute of a relative distinguished name (RDN).
 struct NameAttribute {
-  std::string oid;     ///< the attribute type, dotted: "2.5.4.3"
-  std::string value;   ///< UTF-8 text, or the value's DER encoding when `is_der`
+  std::string oid;    ///< the attribute type, dotted: "2.5.4.3"
+  std::string value;  ///< UTF-8 text, or the value's DER encoding when `is_der`
   bool is_der = false;
 };
 

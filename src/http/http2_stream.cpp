@@ -9,11 +9,20 @@ namespace tarlix::http {
 namespace {
 
 // The error codes HTTP/2 defines, by value (RFC 9113, section 7).
-constexpr std::array<std::string_view, 14> kErrorNames = {
-    "NO_ERROR",         "PROTOCOL_ERROR",      "INTERNAL_ERROR",    "FLOW_CONTROL_ERROR",
-    "SETTINGS_TIMEOUT", "STREAM_CLOSED",       "FRAME_SIZE_ERROR",  "REFUSED_STREAM",
-    "CANCEL",           "COMPRESSION_ERROR",   "CONNECT_ERROR",     "ENHANCE_YOUR_CALM",
-    "INADEQUATE_SECURITY", "HTTP_1_1_REQUIRED"};
+constexpr std::array<std::string_view, 14> kErrorNames = {"NO_ERROR",
+                                                          "PROTOCOL_ERROR",
+                                                          "INTERNAL_ERROR",
+                                                          "FLOW_CONTROL_ERROR",
+                                                          "SETTINGS_TIMEOUT",
+                                                          "STREAM_CLOSED",
+                                                          "FRAME_SIZE_ERROR",
+                                                          "REFUSED_STREAM",
+                                                          "CANCEL",
+                                                          "COMPRESSION_ERROR",
+                                                          "CONNECT_ERROR",
+                                                          "ENHANCE_YOUR_CALM",
+                                                          "INADEQUATE_SECURITY",
+                                                          "HTTP_1_1_REQUIRED"};
 
 constexpr std::string_view kLineBreak = "\r\n";
 constexpr std::string_view kStatusName = ":status";

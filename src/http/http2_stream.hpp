@@ -25,15 +25,15 @@ inline constexpr std::size_t kHttp2SectionLimit = 128 * 1024;
 /// The frames of one response stream as they arrived, and the connection's
 /// GOAWAY frames while it was open. Filled by Http2Watch (http2_watch.hpp).
 struct Http2StreamFacts {
-  bool observed = false;    ///< a frame or field of the stream was seen
-  bool head_done = false;   ///< the final head's HEADERS frame arrived
-  bool end_stream = false;  ///< a frame with END_STREAM arrived
-  std::optional<std::uint32_t> reset;             ///< RST_STREAM's code, from the server
-  std::optional<std::uint32_t> goaway_sent;       ///< our GOAWAY's code, first one
-  std::optional<std::uint32_t> goaway_received;   ///< the server's GOAWAY code, first one
-  std::size_t head_bytes = 0;     ///< as kHttp2SectionLimit counts them
-  std::size_t trailer_bytes = 0;  ///< as kHttp2SectionLimit counts them
-  bool final_status = false;      ///< the last ":status" field was not 1xx
+  bool observed = false;                         ///< a frame or field of the stream was seen
+  bool head_done = false;                        ///< the final head's HEADERS frame arrived
+  bool end_stream = false;                       ///< a frame with END_STREAM arrived
+  std::optional<std::uint32_t> reset;            ///< RST_STREAM's code, from the server
+  std::optional<std::uint32_t> goaway_sent;      ///< our GOAWAY's code, first one
+  std::optional<std::uint32_t> goaway_received;  ///< the server's GOAWAY code, first one
+  std::size_t head_bytes = 0;                    ///< as kHttp2SectionLimit counts them
+  std::size_t trailer_bytes = 0;                 ///< as kHttp2SectionLimit counts them
+  bool final_status = false;                     ///< the last ":status" field was not 1xx
 
   /// Counts a field of the stream's header block: of the head until
   /// `head_done`, of the trailer after it.

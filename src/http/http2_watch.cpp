@@ -75,11 +75,14 @@ void record_received(nghttp2_session* session, const nghttp2_frame& frame) {
   Http2StreamFacts& facts = watch->facts_;
   facts.observed = true;
   switch (frame.hd.type) {
-    case NGHTTP2_HEADERS: facts.end_header_block(); break;
+    case NGHTTP2_HEADERS:
+      facts.end_header_block();
+      break;
     case NGHTTP2_RST_STREAM:
       if (!facts.reset) facts.reset = frame.rst_stream.error_code;
       break;
-    default: break;
+    default:
+      break;
   }
   const bool may_end = frame.hd.type == NGHTTP2_DATA || frame.hd.type == NGHTTP2_HEADERS;
   if (may_end && (frame.hd.flags & NGHTTP2_FLAG_END_STREAM) != 0) facts.end_stream = true;
@@ -118,8 +121,7 @@ int on_frame_sent(nghttp2_session* session, const nghttp2_frame* frame, void* us
 int on_header(nghttp2_session* session, const nghttp2_frame* frame, const std::uint8_t* name,
               std::size_t name_length, const std::uint8_t* value, std::size_t value_length,
               std::uint8_t flags, void* user_data) {
-  record_field(session, *frame,
-               std::string_view(reinterpret_cast<const char*>(name), name_length),
+  record_field(session, *frame, std::string_view(reinterpret_cast<const char*>(name), name_length),
                std::string_view(reinterpret_cast<const char*>(value), value_length));
   const auto passed = registry().header.load();
   return passed != nullptr
@@ -132,8 +134,8 @@ using FrameSendSetter = void (*)(nghttp2_session_callbacks*, nghttp2_on_frame_se
 // Installs on_frame_sent in `callbacks`, passing on to `passed` (nullptr
 // for none).
 void install_frame_sent(nghttp2_session_callbacks* callbacks) {
-  static const auto set = library_function<FrameSendSetter>(
-      "nghttp2_session_callbacks_set_on_frame_send_callback");
+  static const auto set =
+      library_function<FrameSendSetter>("nghttp2_session_callbacks_set_on_frame_send_callback");
   if (set != nullptr) set(callbacks, &on_frame_sent);
 }
 
@@ -188,8 +190,8 @@ void nghttp2_session_callbacks_set_on_frame_send_callback(
 void nghttp2_session_callbacks_set_on_header_callback(
     nghttp2_session_callbacks* callbacks, nghttp2_on_header_callback on_header_callback) {
   using Setter = void (*)(nghttp2_session_callbacks*, nghttp2_on_header_callback);
-  static const auto set = tarlix::http::library_function<Setter>(
-      "nghttp2_session_callbacks_set_on_header_callback");
+  static const auto set =
+      tarlix::http::library_function<Setter>("nghttp2_session_callbacks_set_on_header_callback");
   if (set == nullptr) return;
   tarlix::http::registry().header = on_header_callback;
   set(callbacks, &tarlix::http::on_header);

@@ -61,8 +61,8 @@ Result<HttpClient> HttpClient::create(const ClientSettings& settings) {
 Result<HttpClient> HttpClient::create(const ClientSettings& settings, const EnvLookup& env,
                                       const SystemProxyLookup& system_proxy,
                                       const AutoProxyLookup& auto_proxy, WallClock wall_clock) {
-  auto transport = make_transport(settings.user_agent, trust_from_environment(env),
-                                  settings.offer_http2);
+  auto transport =
+      make_transport(settings.user_agent, trust_from_environment(env), settings.offer_http2);
   if (!transport) return std::move(transport).error();
   ProxySettings proxies = read_proxy_settings(env, system_proxy);
   if (!proxies.from_environment) {
@@ -102,9 +102,9 @@ Result<Response> HttpClient::send(Method method, const url::Url& url) {
   std::vector<RedirectHop> hops;
   url::Url current = url;
   for (;;) {
-    auto head = send_by_route(
-        TransportRequest{method, current, std::nullopt, known_addresses(current)},
-        proxies_.route(current, lookup_deadline), deadline);
+    auto head =
+        send_by_route(TransportRequest{method, current, std::nullopt, known_addresses(current)},
+                      proxies_.route(current, lookup_deadline), deadline);
     if (!head) return with_certificate_facts(std::move(head).error(), current, wall_clock_());
 
     if (is_redirect_status(head.value().status_code)) {
@@ -149,8 +149,8 @@ Result<ResponseHead> HttpClient::send_by_route(TransportRequest request, const P
     // direct connection only.
     TransportRequest sent = request;
     if (sent.proxy) sent.addresses.clear();
-    Result<ResponseHead> head = invalid ? Result<ResponseHead>(proxy->server.error())
-                                        : transport_->send(sent, deadline);
+    Result<ResponseHead> head =
+        invalid ? Result<ResponseHead>(proxy->server.error()) : transport_->send(sent, deadline);
     const bool unreachable = invalid || (!head && transport_->proxy_unreachable());
     if (head || i + 1 == route.proxies.size() || !unreachable) return head;
     if (log::level_enabled(log::Level::Debug)) {

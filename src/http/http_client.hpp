@@ -107,8 +107,8 @@ class HttpClient {
                                    const AutoProxyLookup& auto_proxy, WallClock wall_clock);
 
   /// A client over the given transport and proxies.
-  HttpClient(std::unique_ptr<Transport> transport, ProxySettings proxies,
-             ClientSettings settings, WallClock wall_clock = platform::wall_clock_now);
+  HttpClient(std::unique_ptr<Transport> transport, ProxySettings proxies, ClientSettings settings,
+             WallClock wall_clock = platform::wall_clock_now);
 
   /// A client over the given transport, its proxies chosen by `proxies`.
   HttpClient(std::unique_ptr<Transport> transport, ProxyRouter proxies, ClientSettings settings,

@@ -11,7 +11,6 @@ namespace tarlix::http {
 
 namespace {
 
-
 // The words that open an entry of a script's answer, and the kind of proxy
 // each one names ("" for an http proxy, whose setting needs no scheme).
 struct Keyword {
@@ -19,8 +18,9 @@ struct Keyword {
   std::string_view kind;
 };
 constexpr Keyword kKeywords[] = {
-    {"PROXY", ""},         {"HTTP", ""},          {"HTTPS", "https://"},
-    {"SOCKS", "socks://"}, {"SOCKS4", "socks4://"}, {"SOCKS5", "socks5://"},
+    {"PROXY", ""},           {"HTTP", ""},
+    {"HTTPS", "https://"},   {"SOCKS", "socks://"},
+    {"SOCKS4", "socks4://"}, {"SOCKS5", "socks5://"},
 };
 
 void add(std::vector<std::string>& list, std::string entry) {

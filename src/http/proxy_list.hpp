@@ -30,6 +30,7 @@ namespace tarlix::http {
 /// `[<scheme>=][<kind>://]<host>[:<port>]`, where `<scheme>=` limits it to
 /// URLs of that scheme. An entry repeated later is dropped. Cannot fail.
 std::vector<std::optional<ProxySetting>> plan_proxy_list(const platform::AutoProxyAnswer& answer,
-                                         std::string_view scheme, std::string_view host);
+                                                         std::string_view scheme,
+                                                         std::string_view host);
 
 }  // namespace tarlix::http

@@ -35,11 +35,16 @@ void log_route(const url::Url& url, const ProxyRoute& route) {
 
 std::string_view source_name(ProxySource source) {
   switch (source) {
-    case ProxySource::None: return "none";
-    case ProxySource::Environment: return "environment";
-    case ProxySource::FixedSetting: return "fixed setting";
-    case ProxySource::Script: return "setup script";
-    case ProxySource::Detection: return "detection";
+    case ProxySource::None:
+      return "none";
+    case ProxySource::Environment:
+      return "environment";
+    case ProxySource::FixedSetting:
+      return "fixed setting";
+    case ProxySource::Script:
+      return "setup script";
+    case ProxySource::Detection:
+      return "detection";
   }
   return "none";
 }
@@ -64,9 +69,9 @@ ProxyRoute ProxyRouter::fixed_route(const url::Url& url) const {
   std::optional<ProxySetting> proxy =
       select_proxy(settings_, url.scheme(), host_of(url), port_of(url));
   if (!proxy) return ProxyRoute{};
-  return ProxyRoute{settings_.from_environment ? ProxySource::Environment
-                                               : ProxySource::FixedSetting,
-                    {std::move(proxy)}};
+  return ProxyRoute{
+      settings_.from_environment ? ProxySource::Environment : ProxySource::FixedSetting,
+      {std::move(proxy)}};
 }
 
 Deadline ProxyRouter::lookup_deadline(Deadline request_deadline) const {

@@ -105,7 +105,7 @@ class ProxyRouter {
   std::unique_ptr<platform::AutoProxyResolver> resolver_;
   std::chrono::milliseconds script_time_limit_{kProxyScriptTimeLimit};
   bool detection_failed_ = false;
-  bool failed_ = false;  // no answer came: the rest of the run goes without
+  bool failed_ = false;                        // no answer came: the rest of the run goes without
   std::map<std::string, ProxyRoute> answers_;  // by URL
 };
 

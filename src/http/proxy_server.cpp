@@ -10,9 +10,7 @@ namespace {
 
 // The port of a proxy written without one, as libcurl has it: 443 for an
 // https proxy, 1080 for any other kind.
-std::uint16_t default_proxy_port(std::string_view scheme) {
-  return scheme == "https" ? 443 : 1080;
-}
+std::uint16_t default_proxy_port(std::string_view scheme) { return scheme == "https" ? 443 : 1080; }
 
 // A setting as a URL: one that names no scheme is an http proxy.
 std::string proxy_url(std::string_view setting) {

@@ -58,23 +58,36 @@ Result<WinHttpRequestPlan> plan_winhttp_request(const TransportRequest& request)
                    "\r\n";
   }
   if (plan.proxy && plan.proxy->has_credentials() && !plan.secure) {
-    plan.fields += "Proxy-Authorization: " +
-                   basic_credentials(plan.proxy->username, plan.proxy->password) + "\r\n";
+    plan.fields +=
+        "Proxy-Authorization: " + basic_credentials(plan.proxy->username, plan.proxy->password) +
+        "\r\n";
   }
   return plan;
 }
 
 void note_event(ExchangeInstants& instants, ExchangeEvent event, ExchangeInstants::Instant at) {
   switch (event) {
-    case ExchangeEvent::Resolving: instants.resolving = at; break;
-    case ExchangeEvent::Resolved: instants.resolved = at; break;
-    case ExchangeEvent::Connecting: instants.connecting = at; break;
-    case ExchangeEvent::Connected: instants.connected = at; break;
-    case ExchangeEvent::Sent: instants.sent = at; break;
+    case ExchangeEvent::Resolving:
+      instants.resolving = at;
+      break;
+    case ExchangeEvent::Resolved:
+      instants.resolved = at;
+      break;
+    case ExchangeEvent::Connecting:
+      instants.connecting = at;
+      break;
+    case ExchangeEvent::Connected:
+      instants.connected = at;
+      break;
+    case ExchangeEvent::Sent:
+      instants.sent = at;
+      break;
     case ExchangeEvent::ResponseReceived:
       if (instants.sent && !instants.first_response) instants.first_response = at;
       break;
-    case ExchangeEvent::HeadersAvailable: instants.headers = at; break;
+    case ExchangeEvent::HeadersAvailable:
+      instants.headers = at;
+      break;
     case ExchangeEvent::SendingAgain:
       instants.sent.reset();
       instants.first_response.reset();

@@ -21,11 +21,11 @@ namespace tarlix::http {
 
 /// One request as WinHTTP is asked to send it.
 struct WinHttpRequestPlan {
-  std::string verb;         ///< "HEAD" or "GET"
-  std::string server;       ///< the host to connect to; an IPv6 address without brackets
-  std::uint16_t port = 0;   ///< the port, the scheme's default when the URL has none
-  bool secure = false;      ///< https: TLS to the server (through a tunnel when proxied)
-  std::string target;       ///< the path, and "?" with the query when there is one
+  std::string verb;        ///< "HEAD" or "GET"
+  std::string server;      ///< the host to connect to; an IPv6 address without brackets
+  std::uint16_t port = 0;  ///< the port, the scheme's default when the URL has none
+  bool secure = false;     ///< https: TLS to the server (through a tunnel when proxied)
+  std::string target;      ///< the path, and "?" with the query when there is one
   /// The header fields added to WinHTTP's own (User-Agent, which the session
   /// names, and Connection: Keep-Alive, which WinHTTP always sends), each
   /// ending in CR LF: Host (the URL's host, with the port unless it is the

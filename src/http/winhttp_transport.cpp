@@ -130,14 +130,22 @@ void complete(RequestState& state, RequestState::Completion completion) {
 // The events of an exchange that its phases are measured by.
 std::optional<ExchangeEvent> exchange_event(DWORD status) {
   switch (status) {
-    case WINHTTP_CALLBACK_STATUS_RESOLVING_NAME: return ExchangeEvent::Resolving;
-    case WINHTTP_CALLBACK_STATUS_NAME_RESOLVED: return ExchangeEvent::Resolved;
-    case WINHTTP_CALLBACK_STATUS_CONNECTING_TO_SERVER: return ExchangeEvent::Connecting;
-    case WINHTTP_CALLBACK_STATUS_CONNECTED_TO_SERVER: return ExchangeEvent::Connected;
-    case WINHTTP_CALLBACK_STATUS_REQUEST_SENT: return ExchangeEvent::Sent;
-    case WINHTTP_CALLBACK_STATUS_RESPONSE_RECEIVED: return ExchangeEvent::ResponseReceived;
-    case WINHTTP_CALLBACK_STATUS_HEADERS_AVAILABLE: return ExchangeEvent::HeadersAvailable;
-    default: return std::nullopt;
+    case WINHTTP_CALLBACK_STATUS_RESOLVING_NAME:
+      return ExchangeEvent::Resolving;
+    case WINHTTP_CALLBACK_STATUS_NAME_RESOLVED:
+      return ExchangeEvent::Resolved;
+    case WINHTTP_CALLBACK_STATUS_CONNECTING_TO_SERVER:
+      return ExchangeEvent::Connecting;
+    case WINHTTP_CALLBACK_STATUS_CONNECTED_TO_SERVER:
+      return ExchangeEvent::Connected;
+    case WINHTTP_CALLBACK_STATUS_REQUEST_SENT:
+      return ExchangeEvent::Sent;
+    case WINHTTP_CALLBACK_STATUS_RESPONSE_RECEIVED:
+      return ExchangeEvent::ResponseReceived;
+    case WINHTTP_CALLBACK_STATUS_HEADERS_AVAILABLE:
+      return ExchangeEvent::HeadersAvailable;
+    default:
+      return std::nullopt;
   }
 }
 
@@ -190,7 +198,8 @@ void CALLBACK on_status(HINTERNET handle, DWORD_PTR context, DWORD status, LPVOI
       state->error = static_cast<const WINHTTP_ASYNC_RESULT*>(info)->dwError;
       complete(*state, RequestState::Completion::Failed);
       break;
-    default: break;
+    default:
+      break;
   }
 }
 
@@ -281,8 +290,8 @@ struct ExtendedHeader {
 };
 using QueryHeadersEx = DWORD(WINAPI*)(HINTERNET request, DWORD info_level, ULONGLONG flags,
                                       UINT code_page, DWORD* index, ExtendedHeaderText* name,
-                                      void* buffer, DWORD* buffer_length,
-                                      ExtendedHeader** headers, DWORD* header_count);
+                                      void* buffer, DWORD* buffer_length, ExtendedHeader** headers,
+                                      DWORD* header_count);
 constexpr DWORD kQueryFlagWireEncoding = 0x01000000;
 
 QueryHeadersEx query_headers_ex() {
@@ -450,9 +459,9 @@ Result<void> WinHttpTransport::open_request(HINTERNET connection) {
   // Our URL parser has percent-encoded the target already.
   const DWORD flags = WINHTTP_FLAG_ESCAPE_DISABLE | WINHTTP_FLAG_ESCAPE_DISABLE_QUERY |
                       (plan_.secure ? WINHTTP_FLAG_SECURE : 0);
-  HINTERNET request = WinHttpOpenRequest(
-      connection, platform::to_wide(plan_.verb).c_str(), platform::to_wide(plan_.target).c_str(),
-      L"HTTP/1.1", WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES, flags);
+  HINTERNET request = WinHttpOpenRequest(connection, platform::to_wide(plan_.verb).c_str(),
+                                         platform::to_wide(plan_.target).c_str(), L"HTTP/1.1",
+                                         WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES, flags);
   if (request == nullptr) return call_failed("WinHttpOpenRequest");
 
   auto* state = new RequestState(request);
@@ -501,9 +510,8 @@ Result<WinHttpTransport::Outcome> WinHttpTransport::wait(Deadline deadline,
     const auto now = std::chrono::steady_clock::now();
     if (now >= deadline) return fail(Error(std::string(timeout_text)));
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - now).count();
-    if (WaitForSingleObject(state_->event,
-                            static_cast<DWORD>(std::min<decltype(left)>(left, 60'000))) ==
-        WAIT_FAILED) {
+    if (WaitForSingleObject(state_->event, static_cast<DWORD>(std::min<decltype(left)>(
+                                               left, 60'000))) == WAIT_FAILED) {
       return fail(call_failed("waiting for WinHTTP"));
     }
   }
@@ -605,15 +613,16 @@ Result<void> WinHttpTransport::exchange_head(Deadline deadline) {
 void WinHttpTransport::read_connection() {
   ConnectionInfo& c = exchange_.connection;
   // The place connected to: the proxy's, through one.
-  const std::string key = plan_.proxy ? plan_.proxy->authority()
-                                      : plan_.server + " " + std::to_string(plan_.port);
+  const std::string key =
+      plan_.proxy ? plan_.proxy->authority() : plan_.server + " " + std::to_string(plan_.port);
   c.remote_port = plan_.proxy ? plan_.proxy->port : plan_.port;
 
   WINHTTP_CONNECTION_INFO info{};
   DWORD size = sizeof info;
   info.cbSize = size;
   if (WinHttpQueryOption(request_, WINHTTP_OPTION_CONNECTION_INFO, &info, &size)) {
-    if (auto remote = platform::read_socket_address(&info.RemoteAddress, sizeof info.RemoteAddress)) {
+    if (auto remote =
+            platform::read_socket_address(&info.RemoteAddress, sizeof info.RemoteAddress)) {
       c.remote_address = format_ip(remote->address);
       c.remote_port = remote->port;
     }
@@ -739,9 +748,8 @@ Result<void> WinHttpTransport::read_to_end(BodySink* sink, Deadline deadline,
     const DWORD count = outcome.value().count;
     if (count == 0) {
       if (announced_length_ && received_ < *announced_length_) {
-        return fail(Error("the connection closed after " + std::to_string(received_) +
-                          " of the " + std::to_string(*announced_length_) +
-                          " body bytes announced"));
+        return fail(Error("the connection closed after " + std::to_string(received_) + " of the " +
+                          std::to_string(*announced_length_) + " body bytes announced"));
       }
       finish_exchange();
       return {};
@@ -803,8 +811,8 @@ Error WinHttpTransport::fail(Error error) {
 
 // The trusted authorities are the system store's: SSL_CERT_FILE and
 // SSL_CERT_DIR name files for OpenSSL and have no meaning here.
-Result<std::unique_ptr<Transport>> make_transport(const std::string& user_agent,
-                                                  const TlsTrust&, bool offer_http2) {
+Result<std::unique_ptr<Transport>> make_transport(const std::string& user_agent, const TlsTrust&,
+                                                  bool offer_http2) {
   return std::unique_ptr<Transport>(std::make_unique<WinHttpTransport>(user_agent, offer_http2));
 }
 

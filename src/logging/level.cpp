@@ -8,7 +8,8 @@ namespace tarlix::log {
 
 namespace {
 
-constexpr std::array<std::string_view, 6> kNames = {"OFF", "ERROR", "WARN", "INFO", "DEBUG", "TRACE"};
+constexpr std::array<std::string_view, 6> kNames = {"OFF",  "ERROR", "WARN",
+                                                    "INFO", "DEBUG", "TRACE"};
 
 }  // namespace
 

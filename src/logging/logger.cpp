@@ -77,7 +77,8 @@ Result<void> init_logging(bool verbose) {
   logger.release();  // lives until the process ends
   g_max_level.store(most);
   if (!parsed.rejected.empty()) {
-    write_stderr("TARLIX_LOG: skipped what could not be understood: " + join(parsed.rejected) + "\n");
+    write_stderr("TARLIX_LOG: skipped what could not be understood: " + join(parsed.rejected) +
+                 "\n");
   }
   info("✅ 日志系统初始化完成");
   return {};

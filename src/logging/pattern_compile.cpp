@@ -28,10 +28,9 @@ using Code = std::vector<Inst>;
 constexpr UnitRange kDigits[] = {{U'0', U'9'}};
 constexpr UnitRange kWordCharacters[] = {{U'0', U'9'}, {U'A', U'Z'}, {U'_', U'_'}, {U'a', U'z'}};
 // ECMAScript's WhiteSpace and LineTerminator code points.
-constexpr UnitRange kWhiteSpace[] = {{0x09, 0x0D},     {0x20, 0x20},     {0xA0, 0xA0},
-                                     {0x1680, 0x1680}, {0x2000, 0x200A}, {0x2028, 0x2029},
-                                     {0x202F, 0x202F}, {0x205F, 0x205F}, {0x3000, 0x3000},
-                                     {0xFEFF, 0xFEFF}};
+constexpr UnitRange kWhiteSpace[] = {
+    {0x09, 0x0D},     {0x20, 0x20},     {0xA0, 0xA0},     {0x1680, 0x1680}, {0x2000, 0x200A},
+    {0x2028, 0x2029}, {0x202F, 0x202F}, {0x205F, 0x205F}, {0x3000, 0x3000}, {0xFEFF, 0xFEFF}};
 // What "." does not match.
 constexpr UnitRange kLineBreaks[] = {{U'\n', U'\n'}, {U'\r', U'\r'}, {0x2028, 0x2029}};
 
@@ -75,7 +74,8 @@ class SetBuilder {
       merged = std::move(complement.ranges_);
     }
     for (const UnitRange& r : merged) {
-      for (char32_t u = r.first; u <= r.last && u < 128; ++u) out.ascii[u >> 6] |= std::uint64_t{1} << (u & 63);
+      for (char32_t u = r.first; u <= r.last && u < 128; ++u)
+        out.ascii[u >> 6] |= std::uint64_t{1} << (u & 63);
     }
     out.ranges = std::move(merged);
     return out;
@@ -89,25 +89,38 @@ class SetBuilder {
 /// complement (D, W, S); nullopt for any other letter.
 std::optional<std::pair<std::span<const UnitRange>, bool>> named_set(char32_t c) {
   switch (c) {
-    case U'd': return std::pair{std::span<const UnitRange>(kDigits), false};
-    case U'D': return std::pair{std::span<const UnitRange>(kDigits), true};
-    case U'w': return std::pair{std::span<const UnitRange>(kWordCharacters), false};
-    case U'W': return std::pair{std::span<const UnitRange>(kWordCharacters), true};
-    case U's': return std::pair{std::span<const UnitRange>(kWhiteSpace), false};
-    case U'S': return std::pair{std::span<const UnitRange>(kWhiteSpace), true};
-    default: return std::nullopt;
+    case U'd':
+      return std::pair{std::span<const UnitRange>(kDigits), false};
+    case U'D':
+      return std::pair{std::span<const UnitRange>(kDigits), true};
+    case U'w':
+      return std::pair{std::span<const UnitRange>(kWordCharacters), false};
+    case U'W':
+      return std::pair{std::span<const UnitRange>(kWordCharacters), true};
+    case U's':
+      return std::pair{std::span<const UnitRange>(kWhiteSpace), false};
+    case U'S':
+      return std::pair{std::span<const UnitRange>(kWhiteSpace), true};
+    default:
+      return std::nullopt;
   }
 }
 
 /// The control character of the escape letter `c` (t, n, r, f, v).
 std::optional<char32_t> control_escape(char32_t c) {
   switch (c) {
-    case U't': return U'\t';
-    case U'n': return U'\n';
-    case U'r': return U'\r';
-    case U'f': return U'\f';
-    case U'v': return U'\v';
-    default: return std::nullopt;
+    case U't':
+      return U'\t';
+    case U'n':
+      return U'\n';
+    case U'r':
+      return U'\r';
+    case U'f':
+      return U'\f';
+    case U'v':
+      return U'\v';
+    default:
+      return std::nullopt;
   }
 }
 
@@ -217,7 +230,9 @@ class Compiler {
     return true;
   }
 
-  static bool is_quantifier_start(char32_t c) { return c == U'*' || c == U'+' || c == U'?' || c == U'{'; }
+  static bool is_quantifier_start(char32_t c) {
+    return c == U'*' || c == U'+' || c == U'?' || c == U'{';
+  }
 
   bool atom(Code& out, std::size_t depth, bool& repeatable) {
     const char32_t c = in_[at_++];
@@ -235,16 +250,23 @@ class Compiler {
         set.add(kLineBreaks, true);
         return emit_set(out, std::move(set).build(false));
       }
-      case U'(': return group(out, depth);
-      case U'[': return bracket(out);
-      case U'\\': return escape(out);
+      case U'(':
+        return group(out, depth);
+      case U'[':
+        return bracket(out);
+      case U'\\':
+        return escape(out);
       case U'*':
       case U'+':
-      case U'?': return fail("nothing to repeat");
+      case U'?':
+        return fail("nothing to repeat");
       case U']':
       case U'{':
-      case U'}': return fail("unescaped ], { or }");
-      default: out.push_back({Op::Char, static_cast<std::int32_t>(c)}); return true;
+      case U'}':
+        return fail("unescaped ], { or }");
+      default:
+        out.push_back({Op::Char, static_cast<std::int32_t>(c)});
+        return true;
     }
   }
 

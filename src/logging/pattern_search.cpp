@@ -88,19 +88,25 @@ class Search {
       const Inst& inst = program_.code[pc];
       switch (inst.op) {
         case Op::Char:
-        case Op::Class: list.push_back(pc); break;
+        case Op::Class:
+          list.push_back(pc);
+          break;
         case Op::Split:
           pending_.push_back(jump_target(pc, inst.alt));
           pending_.push_back(jump_target(pc, inst.arg));
           break;
-        case Op::Jump: pending_.push_back(jump_target(pc, inst.arg)); break;
+        case Op::Jump:
+          pending_.push_back(jump_target(pc, inst.arg));
+          break;
         case Op::AssertStart:
           if (at_start) pending_.push_back(pc + 1);
           break;
         case Op::AssertEnd:
           if (at_end) pending_.push_back(pc + 1);
           break;
-        case Op::Match: pending_.clear(); return true;
+        case Op::Match:
+          pending_.clear();
+          return true;
       }
     }
     return false;

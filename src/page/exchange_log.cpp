@@ -49,8 +49,8 @@ void log_exchange(std::string_view method, const url::Url& url, std::uint16_t st
                   const WallClock& clock) {
   if (!log::level_enabled(log::Level::Debug)) return;
   const ConnectionInfo& connection = exchange.connection;
-  debug(log::format_shown("{} {} → {} via {}:{}, HTTP/{}", log::made(method),
-                          url::masked_href(url), log::made(format_status(status_code)),
+  debug(log::format_shown("{} {} → {} via {}:{}, HTTP/{}", log::made(method), url::masked_href(url),
+                          log::made(format_status(status_code)),
                           log::made(known(connection.remote_address)), connection.remote_port,
                           log::made(known(connection.http_version))));
   std::size_t position = 0;
@@ -91,11 +91,11 @@ std::vector<std::string> certificate_lines(const CertificateInfo& certificate,
   }
   const std::optional<std::int64_t> days = days_remaining(certificate, check_time);
   const std::string remaining = days ? counted(*days, "day", "days") + " remaining" : "-";
-  const std::string sent =
-      certificate.chain_length
-          ? counted(static_cast<std::int64_t>(*certificate.chain_length), "certificate",
-                    "certificates") + " sent"
-          : "-";
+  const std::string sent = certificate.chain_length
+                               ? counted(static_cast<std::int64_t>(*certificate.chain_length),
+                                         "certificate", "certificates") +
+                                     " sent"
+                               : "-";
   // The names come from the certificate, the key's and the signature's from
   // the TLS library; the dates, counts, serial and fingerprint are written
   // by the program.
@@ -103,13 +103,14 @@ std::vector<std::string> certificate_lines(const CertificateInfo& certificate,
       log::format_shown("   certificate: {}, issued by {}", fact(certificate.subject),
                         fact(certificate.issuer)),
       log::format_shown("   certificate names: {}", names),
-      log::format_shown("   certificate valid: {} to {}, {}", log::made(date(certificate.not_before)),
+      log::format_shown("   certificate valid: {} to {}, {}",
+                        log::made(date(certificate.not_before)),
                         log::made(date(certificate.not_after)), log::made(remaining)),
       log::format_shown("   certificate key: {}, signature {}, serial {}, {}",
                         fact(certificate.public_key), fact(certificate.signature_algorithm),
-                        log::made(fact(certificate.serial)),
-                        log::made(sent)),
-      log::format_shown("   certificate SHA-256: {}", log::made(fact(certificate.sha256_fingerprint))),
+                        log::made(fact(certificate.serial)), log::made(sent)),
+      log::format_shown("   certificate SHA-256: {}",
+                        log::made(fact(certificate.sha256_fingerprint))),
   };
   for (std::string& line : lines) line = text::escape_controls(line);
   return lines;

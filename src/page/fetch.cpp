@@ -51,7 +51,8 @@ class PageText final : public encoding::TextSink {
   std::uint64_t size() const { return size_; }
   bool core_tags_present() const { return tags_.all_found(); }
   bool begins_with_byte_order_mark() const {
-    return size_ >= start_.size() && std::string_view(start_.data(), start_.size()) == kByteOrderMark;
+    return size_ >= start_.size() &&
+           std::string_view(start_.data(), start_.size()) == kByteOrderMark;
   }
 
  private:

@@ -19,17 +19,17 @@ namespace tarlix::page {
 /// What the GET of the page found. The page itself is not held: it went to
 /// the snapshot file as it arrived.
 struct FetchedPage {
-  std::uint16_t status_code = 0;    ///< the final status (after redirects)
-  HeaderMap headers;                ///< every field of that response
-  std::uint64_t content_size = 0;   ///< bytes of the decoded page text (UTF-8)
+  std::uint16_t status_code = 0;   ///< the final status (after redirects)
+  HeaderMap headers;               ///< every field of that response
+  std::uint64_t content_size = 0;  ///< bytes of the decoded page text (UTF-8)
   /// The bytes received, after one leading EF BB BF is removed, are
   /// well-formed UTF-8 and do not begin with another EF BB BF.
   bool utf8_compliant = false;
   /// The page text contains "<html", "<head" and "<body" (case-sensitive).
   bool core_tags_present = false;
-  std::string encoding;             ///< the name of the encoding the body was decoded in
+  std::string encoding;                ///< the name of the encoding the body was decoded in
   std::vector<RedirectHop> redirects;  ///< the redirects, in order
-  ExchangeInfo exchange;            ///< the final exchange
+  ExchangeInfo exchange;               ///< the final exchange
 };
 
 /// Logs "📤 发送HTTP GET请求", sends a GET for `url` through `client` and

@@ -71,9 +71,11 @@ Result<PageSnapshot> SnapshotWriter::publish(const std::tm& local_time) && {
   if (write_error_) return std::move(*write_error_).context(fmt::format("写入内容到{}失败", path));
   for (unsigned suffix = 0; suffix <= kLastSuffix; ++suffix) {
     std::string candidate =
-        suffix == 0 ? path : platform::join_path(directory_, snapshot_file_name(local_time, suffix));
+        suffix == 0 ? path
+                    : platform::join_path(directory_, snapshot_file_name(local_time, suffix));
     auto published = file_->publish(candidate);
-    if (!published) return std::move(published).error().context(fmt::format("创建文件{}失败", path));
+    if (!published)
+      return std::move(published).error().context(fmt::format("创建文件{}失败", path));
     if (!published.value()) continue;
     if (auto closed = file_->finish(); !closed) {
       return std::move(closed).error().context(fmt::format("写入内容到{}失败", path));

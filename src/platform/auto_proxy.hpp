@@ -57,11 +57,10 @@ class AutoProxyResolver {
   /// system runs on a thread of its own and is abandoned at the deadline.
   /// The script is fetched without the user's logon credentials. Fails with
   /// "no proxy auto-configuration script was found on the network" (with
-  /// the detail NoProxyScriptFound), "the proxy auto-configuration script <url> could not be downloaded",
-  /// "the proxy auto-configuration script <url> could not be run",
-  /// "no answer from the proxy auto-configuration within <n> ms", or, for
-  /// any other failure of the system, "the proxy auto-configuration failed
-  /// (error <code>)".
+  /// the detail NoProxyScriptFound), "the proxy auto-configuration script <url> could not be
+  /// downloaded", "the proxy auto-configuration script <url> could not be run", "no answer from the
+  /// proxy auto-configuration within <n> ms", or, for any other failure of the system, "the proxy
+  /// auto-configuration failed (error <code>)".
   virtual Result<AutoProxyAnswer> resolve(const std::string& url, AutoProxyMethod method,
                                           std::chrono::steady_clock::time_point deadline) = 0;
 };

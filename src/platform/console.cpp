@@ -142,8 +142,8 @@ WriteOutcome write_standard_error(const char* data, std::size_t size) {
 #endif
 
 Result<void> write_all(std::string_view data, StandardStream stream) {
-  return write_all(data, stream == StandardStream::Output ? write_standard_output
-                                                          : write_standard_error);
+  return write_all(data,
+                   stream == StandardStream::Output ? write_standard_output : write_standard_error);
 }
 
 }  // namespace tarlix::platform

@@ -77,8 +77,7 @@ class DnsSocket {
   /// for a stream what has come, 0 bytes once the server closed it. Never
   /// waits past the deadline. Fails with SocketStep::Receive (an ICMP error
   /// such as a refused port included) or SocketStep::Deadline.
-  std::variant<Received, SocketFailure> receive(std::span<char> buffer,
-                                                Clock::time_point deadline);
+  std::variant<Received, SocketFailure> receive(std::span<char> buffer, Clock::time_point deadline);
 
  private:
   explicit DnsSocket(std::uintptr_t native) : native_(native) {}

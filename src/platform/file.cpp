@@ -74,7 +74,8 @@ Result<void> write_all(std::string_view data, const WriteSome& write_some) {
     if (outcome.error != 0 && interrupted(outcome.error)) continue;
     if (outcome.error != 0) return system_error(outcome.error);
     if (outcome.written == 0) return Error("the file accepted no more bytes");
-    if (outcome.written > data.size()) return Error("a write reported more bytes than it was given");
+    if (outcome.written > data.size())
+      return Error("a write reported more bytes than it was given");
     data.remove_prefix(outcome.written);
   }
   return {};
@@ -305,11 +306,9 @@ Result<NewFile> NewFile::create_in(const std::string& directory, std::string_vie
 }
 
 Result<bool> NewFile::publish(const std::string& path) {
-  const int linked =
-      temporary_path_.empty()
-          ? ::linkat(AT_FDCWD, descriptor_path(handle_).c_str(), AT_FDCWD, path.c_str(),
-                     AT_SYMLINK_FOLLOW)
-          : ::link(temporary_path_.c_str(), path.c_str());
+  const int linked = temporary_path_.empty() ? ::linkat(AT_FDCWD, descriptor_path(handle_).c_str(),
+                                                        AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW)
+                                             : ::link(temporary_path_.c_str(), path.c_str());
   if (linked != 0) {
     if (errno == EEXIST) return false;
     return system_error(errno);

@@ -46,8 +46,8 @@ std::string join_path(const std::string& directory, const std::string& name);
 /// Changes the information of the open file `handle`
 /// (SetFileInformationByHandle with the FILE_INFO_BY_HANDLE_CLASS
 /// `information_class`): returns 0, or the system's error code.
-using SetFileInformation = std::function<unsigned long(
-    NativeHandle handle, int information_class, void* information, unsigned long size)>;
+using SetFileInformation = std::function<unsigned long(NativeHandle handle, int information_class,
+                                                       void* information, unsigned long size)>;
 
 /// The system's SetFileInformation.
 unsigned long set_file_information(NativeHandle handle, int information_class, void* information,

@@ -42,9 +42,9 @@ std::string_view name_text(const DnsServerInfo& server);
 
 /// The result of the DNS stage.
 struct DnsResolution {
-  std::string domain;                        ///< the host text, as received
-  std::vector<IpAddress> ip_addresses;       ///< resolver order, duplicates kept
-  Duration elapsed;                          ///< the stage timer's reading
+  std::string domain;                   ///< the host text, as received
+  std::vector<IpAddress> ip_addresses;  ///< resolver order, duplicates kept
+  Duration elapsed;                     ///< the stage timer's reading
   std::size_t ipv4_count = 0;
   std::size_t ipv6_count = 0;
   std::vector<DnsServerInfo> local_servers;

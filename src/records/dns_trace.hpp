@@ -39,17 +39,19 @@ struct DnsAnswer {
 /// ("." for the root zone); a label's bytes outside "!" to "~" are written
 /// as "\DDD".
 struct DnsTraceHop {
-  std::string zone;         ///< the zone the server was asked as: ".", "com", "example.com"
-  std::string server;       ///< the server's name
-  IpAddress address = IpAddress::v4({});  ///< the address asked, port 53
+  std::string zone;    ///< the zone the server was asked as: ".", "com", "example.com"
+  std::string server;  ///< the server's name
+  IpAddress address = IpAddress::v4({});       ///< the address asked, port 53
   DnsTransport transport = DnsTransport::Udp;  ///< of the answer kept
-  std::string name;         ///< the name asked for
-  std::string type;         ///< the record type asked for: "A" or "AAAA"
-  Duration rtt;             ///< from the first send to the answer (a retry over TCP included), or to the failure
-  std::optional<std::string> rcode;      ///< "NOERROR", "NXDOMAIN", …; nullopt without an answer
-  std::optional<DnsReferral> referral;   ///< when it referred the lookup to another zone
-  std::optional<DnsAnswer> answer;       ///< when it answered with addresses or an alias
-  std::optional<std::string> failure;    ///< why the walk did not go on from this answer (or its absence)
+  std::string name;                            ///< the name asked for
+  std::string type;                            ///< the record type asked for: "A" or "AAAA"
+  Duration
+      rtt;  ///< from the first send to the answer (a retry over TCP included), or to the failure
+  std::optional<std::string> rcode;     ///< "NOERROR", "NXDOMAIN", …; nullopt without an answer
+  std::optional<DnsReferral> referral;  ///< when it referred the lookup to another zone
+  std::optional<DnsAnswer> answer;      ///< when it answered with addresses or an alias
+  std::optional<std::string>
+      failure;  ///< why the walk did not go on from this answer (or its absence)
 };
 
 /// One of the domain's name servers, with the addresses the walk learned
@@ -85,18 +87,18 @@ struct DnsTraceStop {
 
 /// A whole walk.
 struct DnsTrace {
-  std::string name;                     ///< the name walked for
-  std::vector<DnsTraceHop> hops;        ///< every query, in the order sent
+  std::string name;               ///< the name walked for
+  std::vector<DnsTraceHop> hops;  ///< every query, in the order sent
   DnsTraceOutcome outcome = DnsTraceOutcome::Stopped;
-  std::vector<std::string> aliases;     ///< the CNAME targets followed, in order
-  std::vector<IpAddress> addresses;     ///< the final name's A, then AAAA addresses
+  std::vector<std::string> aliases;  ///< the CNAME targets followed, in order
+  std::vector<IpAddress> addresses;  ///< the final name's A, then AAAA addresses
   /// The zone holding the name, as its parent delegates it: its name and its
   /// servers. For a walk that ended early, the last delegation it learned;
   /// nullopt when it learned none.
   std::optional<std::string> zone;
   std::vector<DelegatedServer> name_servers;
-  std::optional<DnsTraceStop> stop;     ///< set exactly when `outcome` is Stopped
-  Duration elapsed;                     ///< the walk's own time
+  std::optional<DnsTraceStop> stop;  ///< set exactly when `outcome` is Stopped
+  Duration elapsed;                  ///< the walk's own time
 };
 
 }  // namespace tarlix

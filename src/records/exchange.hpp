@@ -18,12 +18,12 @@ namespace tarlix {
 /// not exist (no TLS handshake over plain http). A reused connection has
 /// zero name lookup, connect and TLS handshake.
 struct PhaseTimings {
-  std::optional<Duration> name_lookup;   ///< resolving the host name
-  std::optional<Duration> connect;       ///< the TCP connection
-  std::optional<Duration> tls_handshake; ///< the TLS handshake
-  std::optional<Duration> first_byte;    ///< request sent until the first response byte
-  std::optional<Duration> transfer;      ///< first response byte until the last
-  std::optional<Duration> total;         ///< the whole exchange
+  std::optional<Duration> name_lookup;    ///< resolving the host name
+  std::optional<Duration> connect;        ///< the TCP connection
+  std::optional<Duration> tls_handshake;  ///< the TLS handshake
+  std::optional<Duration> first_byte;     ///< request sent until the first response byte
+  std::optional<Duration> transfer;       ///< first response byte until the last
+  std::optional<Duration> total;          ///< the whole exchange
 };
 
 /// The TLS session of an exchange; a text is "" when the transport cannot
@@ -38,9 +38,10 @@ struct TlsSession {
 
 /// The connection one exchange ran on.
 struct ConnectionInfo {
-  std::string remote_address;  ///< the address connected to (a proxy's, through one); "" when unknown
+  std::string
+      remote_address;  ///< the address connected to (a proxy's, through one); "" when unknown
   std::uint16_t remote_port = 0;
-  std::string http_version;    ///< "1.1"; "" when unknown
+  std::string http_version;       ///< "1.1"; "" when unknown
   std::optional<TlsSession> tls;  ///< absent for plain http
   /// The exchange ran on a connection that an earlier exchange opened and
   /// kept: no new TCP connection and no new TLS session of its own.
@@ -58,7 +59,7 @@ struct ExchangeInfo {
 
 /// One redirect on the way to the final response.
 struct RedirectHop {
-  std::string url;       ///< the URL that answered with the redirect, password masked
+  std::string url;  ///< the URL that answered with the redirect, password masked
   std::uint16_t status = 0;
   std::string location;  ///< its Location field, resolved, password masked
 };

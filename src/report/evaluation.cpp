@@ -25,7 +25,7 @@ namespace {
 // requires, in the order in which they are looked up and reported missing.
 // (assess_security_headers grades all eight, for the security section.)
 constexpr std::array<std::string_view, 2> kComplianceHeaders = {"X-Content-Type-Options",
-                                                              "X-Frame-Options"};
+                                                                "X-Frame-Options"};
 
 // Looks up both compliance headers first, then warns about each missing one.
 // Returns the missing ones, in that order.
@@ -34,7 +34,8 @@ std::vector<std::string> missing_compliance_headers(const HeaderMap& headers) {
   for (std::string_view name : kComplianceHeaders) {
     if (!headers.contains(name)) missing.emplace_back(name);
   }
-  for (const std::string& name : missing) log::warn("⚠️  缺少安全响应头：{}", log::made(name));
+  for (const std::string& name : missing)
+    log::warn("⚠️  缺少安全响应头：{}", log::made(name));
   return missing;
 }
 
@@ -88,7 +89,8 @@ std::string format_rfc3339(std::chrono::system_clock::time_point when) {
   // minus the instant itself.
   const std::int64_t local_seconds =
       days_from_civil(local.tm_year + 1900, static_cast<unsigned>(local.tm_mon + 1),
-                      static_cast<unsigned>(local.tm_mday)) * 86400 +
+                      static_cast<unsigned>(local.tm_mday)) *
+          86400 +
       local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec;
   const std::int64_t utc_seconds =
       std::chrono::floor<std::chrono::seconds>(when).time_since_epoch().count();
@@ -98,13 +100,12 @@ std::string format_rfc3339(std::chrono::system_clock::time_point when) {
                      magnitude / 60, magnitude % 60);
 }
 
-WebsiteReport generate_report(const url::Url& url, const FetchMetrics& metrics,
-                              DnsResolution dns) {
+WebsiteReport generate_report(const url::Url& url, const FetchMetrics& metrics, DnsResolution dns) {
   return generate_report(url, metrics, std::move(dns), platform::wall_clock_now);
 }
 
-WebsiteReport generate_report(const url::Url& url, const FetchMetrics& metrics,
-                              DnsResolution dns, const WallClock& clock) {
+WebsiteReport generate_report(const url::Url& url, const FetchMetrics& metrics, DnsResolution dns,
+                              const WallClock& clock) {
   log::info("📊 开始生成网站评价报告");
 
   WebsiteReport report;

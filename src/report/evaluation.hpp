@@ -23,12 +23,11 @@ namespace tarlix::report {
 /// good", control characters escaped. The check time is read from the
 /// system clock when the record is assembled; the GET's certificate's
 /// remaining days count from it. Cannot fail.
-WebsiteReport generate_report(const url::Url& url, const FetchMetrics& metrics,
-                              DnsResolution dns);
+WebsiteReport generate_report(const url::Url& url, const FetchMetrics& metrics, DnsResolution dns);
 
 /// As above, with the check time read from `clock`.
-WebsiteReport generate_report(const url::Url& url, const FetchMetrics& metrics,
-                              DnsResolution dns, const WallClock& clock);
+WebsiteReport generate_report(const url::Url& url, const FetchMetrics& metrics, DnsResolution dns,
+                              const WallClock& clock);
 
 /// `when` in the local time zone as "%Y-%m-%d %H:%M:%S".
 std::string format_check_time(std::chrono::system_clock::time_point when);

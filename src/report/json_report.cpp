@@ -63,7 +63,9 @@ class JsonWriter {
   JsonWriter& null() { return raw("null"); }
 
   // A string, or null when `value` is empty.
-  JsonWriter& string_or_null(std::string_view value) { return value.empty() ? null() : string(value); }
+  JsonWriter& string_or_null(std::string_view value) {
+    return value.empty() ? null() : string(value);
+  }
   // A string, or null when there is none.
   JsonWriter& optional_string(const std::optional<std::string>& value) {
     return value ? string(*value) : null();

@@ -19,9 +19,7 @@ constexpr std::string_view kNo = "❌ 否";
 
 std::string_view mark(bool ok) { return ok ? kYes : kNo; }
 
-std::string_view family_name(const IpAddress& address) {
-  return address.is_v4() ? "IPv4" : "IPv6";
-}
+std::string_view family_name(const IpAddress& address) { return address.is_v4() ? "IPv4" : "IPv6"; }
 
 // Formats one row and hands it on at once: text arguments (the URL, names
 // from the network) with the run's secrets masked, numbers and the values

@@ -39,12 +39,12 @@ struct HeaderAssessment {
 
 /// One cookie of the response.
 struct CookieAssessment {
-  std::string name;                      ///< as sent ("" for a nameless cookie)
-  bool secure = false;                   ///< has the Secure attribute
-  bool http_only = false;                ///< has the HttpOnly attribute
-  std::optional<std::string> same_site;  ///< the SameSite value as sent; absent without one
+  std::string name;                          ///< as sent ("" for a nameless cookie)
+  bool secure = false;                       ///< has the Secure attribute
+  bool http_only = false;                    ///< has the HttpOnly attribute
+  std::optional<std::string> same_site;      ///< the SameSite value as sent; absent without one
   Assessment assessment = Assessment::Good;  ///< Good or Weak
-  std::string reason;                    ///< every shortcoming, joined with "; "; "" when good
+  std::string reason;                        ///< every shortcoming, joined with "; "; "" when good
 };
 
 /// The assessment of one response.

@@ -7,8 +7,7 @@ namespace tarlix::report {
 namespace {
 
 // Indexed by the enumerator's value.
-constexpr std::array<std::string_view, 4> kLevelNames = {"Excellent", "Normal", "Slow",
-                                                         "Abnormal"};
+constexpr std::array<std::string_view, 4> kLevelNames = {"Excellent", "Normal", "Slow", "Abnormal"};
 
 // Indexed by the enumerator's value.
 constexpr std::array<std::string_view, 2> kVerdictTexts = {

@@ -39,38 +39,38 @@ std::string_view verdict_text(Verdict verdict);
 /// What the JSON document shows beyond the printed report: the details of
 /// the HTTP exchanges and of the page.
 struct ExchangeDetails {
-  std::uint16_t status_code = 0;              ///< the GET's final status
-  std::vector<RedirectHop> redirects;         ///< the GET's redirects
-  ExchangeInfo head;                          ///< the HEAD's final exchange
-  ExchangeInfo get;                           ///< the GET's final exchange
+  std::uint16_t status_code = 0;                      ///< the GET's final status
+  std::vector<RedirectHop> redirects;                 ///< the GET's redirects
+  ExchangeInfo head;                                  ///< the HEAD's final exchange
+  ExchangeInfo get;                                   ///< the GET's final exchange
   std::vector<std::string> missing_security_headers;  ///< in the order of the warnings
   /// Every security header and cookie of the final response, assessed.
   SecurityHeaders security_headers;
   /// Whole days from the check time until the GET's certificate expires
   /// (days_remaining); absent without a certificate or its end date.
   std::optional<std::int64_t> certificate_days_remaining;
-  std::string encoding;                       ///< the encoding the page was decoded in
-  std::string snapshot_path;                  ///< where the page was saved
+  std::string encoding;       ///< the encoding the page was decoded in
+  std::string snapshot_path;  ///< where the page was saved
 };
 
 /// Everything the printed report shows about one website. Built once by
 /// `generate_report`, then only read.
 struct WebsiteReport {
-  std::string url;                ///< the checked URL, any password shown as ***
-  std::string check_time;         ///< local time of the evaluation, "%Y-%m-%d %H:%M:%S"
-  std::uint64_t content_size = 0; ///< bytes of the page text
-  DnsResolution dns;              ///< the DNS stage's result, unchanged
-  bool status_ok = false;         ///< status code in 200..299
+  std::string url;                   ///< the checked URL, any password shown as ***
+  std::string check_time;            ///< local time of the evaluation, "%Y-%m-%d %H:%M:%S"
+  std::uint64_t content_size = 0;    ///< bytes of the page text
+  DnsResolution dns;                 ///< the DNS stage's result, unchanged
+  bool status_ok = false;            ///< status code in 200..299
   bool security_headers_ok = false;  ///< X-Content-Type-Options and X-Frame-Options present
-  bool utf8_ok = false;           ///< well-formed UTF-8 without a leading byte-order mark
-  bool html_tags_ok = false;      ///< "<html", "<head" and "<body" all occur
-  Duration connect_time;          ///< the connection set-up time
-  Duration total_time;            ///< the run timer's reading after the snapshot
-  double download_speed = 0.0;    ///< KB/s, 1 KB = 1024 bytes
+  bool utf8_ok = false;              ///< well-formed UTF-8 without a leading byte-order mark
+  bool html_tags_ok = false;         ///< "<html", "<head" and "<body" all occur
+  Duration connect_time;             ///< the connection set-up time
+  Duration total_time;               ///< the run timer's reading after the snapshot
+  double download_speed = 0.0;       ///< KB/s, 1 KB = 1024 bytes
   PerformanceLevel performance_level = PerformanceLevel::Excellent;
   Verdict verdict = Verdict::Negative;  ///< shown as verdict_text
-  std::string checked_at;         ///< the check time in RFC 3339, with the local offset
-  ExchangeDetails details;        ///< for the JSON document only
+  std::string checked_at;               ///< the check time in RFC 3339, with the local offset
+  ExchangeDetails details;              ///< for the JSON document only
 };
 
 }  // namespace tarlix::report

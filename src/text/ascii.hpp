@@ -61,7 +61,9 @@ constexpr bool is_ascii_hex_digit(int c) {
 }
 
 /// `c` with A-Z mapped to a-z; every other byte unchanged.
-constexpr char ascii_lower(char c) { return is_ascii_upper(c) ? static_cast<char>(c - 'A' + 'a') : c; }
+constexpr char ascii_lower(char c) {
+  return is_ascii_upper(c) ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 /// The value of a hexadecimal digit (0 to 15). Requires is_ascii_hex_digit(c).
 constexpr int hex_value(int c) {
@@ -132,8 +134,8 @@ inline std::size_t ascii_prefix_length(const unsigned char* bytes, std::size_t s
   };
   std::size_t i = 0;
   while (i + 32 <= size) {
-    const std::uint64_t any = load(bytes + i) | load(bytes + i + 8) | load(bytes + i + 16) |
-                              load(bytes + i + 24);
+    const std::uint64_t any =
+        load(bytes + i) | load(bytes + i + 8) | load(bytes + i + 16) | load(bytes + i + 24);
     if (any & kHighBits) break;
     i += 32;
   }
@@ -143,7 +145,7 @@ inline std::size_t ascii_prefix_length(const unsigned char* bytes, std::size_t s
       // The lowest set bit belongs to the first byte in memory on a
       // little-endian machine, the highest on a big-endian one.
       const int bit = std::endian::native == std::endian::little ? std::countr_zero(high)
-                                                                  : std::countl_zero(high);
+                                                                 : std::countl_zero(high);
       return i + static_cast<std::size_t>(bit / 8);
     }
     i += 8;

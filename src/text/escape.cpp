@@ -9,10 +9,17 @@ constexpr char kHex[] = "0123456789abcdef";
 
 void append_code_escape(std::string& out, char32_t code) {
   switch (code) {
-    case '\t': out += "\\t"; return;
-    case '\n': out += "\\n"; return;
-    case '\r': out += "\\r"; return;
-    default: break;
+    case '\t':
+      out += "\\t";
+      return;
+    case '\n':
+      out += "\\n";
+      return;
+    case '\r':
+      out += "\\r";
+      return;
+    default:
+      break;
   }
   out += "\\u{";
   bool started = false;
@@ -34,7 +41,8 @@ void append_byte_escape(std::string& out, unsigned char byte) {
 // The code point of the well-formed sequence of `length` bytes at `p`.
 char32_t decode(const unsigned char* p, std::size_t length) {
   if (length == 2) return (char32_t{p[0] & 0x1Fu} << 6) | (p[1] & 0x3Fu);
-  if (length == 3) return (char32_t{p[0] & 0x0Fu} << 12) | (char32_t{p[1] & 0x3Fu} << 6) | (p[2] & 0x3Fu);
+  if (length == 3)
+    return (char32_t{p[0] & 0x0Fu} << 12) | (char32_t{p[1] & 0x3Fu} << 6) | (p[2] & 0x3Fu);
   return (char32_t{p[0] & 0x07u} << 18) | (char32_t{p[1] & 0x3Fu} << 12) |
          (char32_t{p[2] & 0x3Fu} << 6) | (p[3] & 0x3Fu);
 }

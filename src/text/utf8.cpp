@@ -17,9 +17,9 @@ std::size_t utf8_maximal_subpart_length(const unsigned char* p, std::size_t avai
   std::size_t length = 1;
   while (length <= more && length < available) {
     const unsigned char byte = p[length];
-    const bool fits = length == 1
-                          ? byte >= utf8_second_byte_low(lead) && byte <= utf8_second_byte_high(lead)
-                          : is_utf8_continuation(byte);
+    const bool fits =
+        length == 1 ? byte >= utf8_second_byte_low(lead) && byte <= utf8_second_byte_high(lead)
+                    : is_utf8_continuation(byte);
     if (!fits) break;
     ++length;
   }

@@ -14,9 +14,9 @@ namespace tarlix::url::detail {
 /// A parsed host with its serialization.
 struct Host {
   HostKind kind = HostKind::None;
-  std::string text;            ///< serialized; IPv6 inside brackets
-  std::uint32_t ipv4 = 0;      ///< when kind is Ipv4
-  Ipv6Pieces ipv6{};           ///< when kind is Ipv6
+  std::string text;        ///< serialized; IPv6 inside brackets
+  std::uint32_t ipv4 = 0;  ///< when kind is Ipv4
+  Ipv6Pieces ipv6{};       ///< when kind is Ipv6
 
   /// The empty host ("").
   static Host empty() { return Host{HostKind::Empty, {}, 0, {}}; }

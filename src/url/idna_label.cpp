@@ -56,10 +56,13 @@ bool allowed_in_any_direction(BidiClass c) {
 
 // Right-to-left letters and Arabic digits: what makes a label right-to-left.
 bool is_right_to_left_class(BidiClass c) {
-  return c == BidiClass::RightToLeft || c == BidiClass::ArabicLetter || c == BidiClass::ArabicNumber;
+  return c == BidiClass::RightToLeft || c == BidiClass::ArabicLetter ||
+         c == BidiClass::ArabicNumber;
 }
 
-bool allowed_in_right_to_left(BidiClass c) { return is_right_to_left_class(c) || allowed_in_any_direction(c); }
+bool allowed_in_right_to_left(BidiClass c) {
+  return is_right_to_left_class(c) || allowed_in_any_direction(c);
+}
 
 bool allowed_in_left_to_right(BidiClass c) {
   return c == BidiClass::LeftToRight || allowed_in_any_direction(c);
@@ -73,7 +76,8 @@ bool is_valid_label(std::u32string_view label) {
   if (properties(label.front()).is_mark) return false;
   for (char32_t cp : label) {
     const IdnaStatus status = properties(cp).status;
-    if (cp == U'.' || (status != IdnaStatus::Valid && status != IdnaStatus::Deviation)) return false;
+    if (cp == U'.' || (status != IdnaStatus::Valid && status != IdnaStatus::Deviation))
+      return false;
   }
   return satisfies_joiner_rules(label);
 }

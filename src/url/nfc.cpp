@@ -45,7 +45,8 @@ void append_decomposition(char32_t cp, std::u32string& out) {
     const char32_t index = cp - kSyllableBase;
     out += kLeadingBase + index / kSyllablesPerLeading;
     out += kVowelBase + index % kSyllablesPerLeading / kTrailingCount;
-    if (const char32_t trailing = index % kTrailingCount; trailing != 0) out += kTrailingBase + trailing;
+    if (const char32_t trailing = index % kTrailingCount; trailing != 0)
+      out += kTrailingBase + trailing;
   } else if (properties(cp).has_decomposition) {
     out += canonical_decomposition(cp);
   } else {
@@ -69,10 +70,11 @@ void order_marks(std::u32string& text) {
 char32_t compose_pair(char32_t first, char32_t second) {
   if (first >= kLeadingBase && first - kLeadingBase < kLeadingCount && second >= kVowelBase &&
       second - kVowelBase < kVowelCount) {
-    return kSyllableBase + ((first - kLeadingBase) * kVowelCount + (second - kVowelBase)) * kTrailingCount;
+    return kSyllableBase +
+           ((first - kLeadingBase) * kVowelCount + (second - kVowelBase)) * kTrailingCount;
   }
-  if (is_syllable(first) && (first - kSyllableBase) % kTrailingCount == 0 && second > kTrailingBase &&
-      second - kTrailingBase < kTrailingCount) {
+  if (is_syllable(first) && (first - kSyllableBase) % kTrailingCount == 0 &&
+      second > kTrailingBase && second - kTrailingBase < kTrailingCount) {
     return first + (second - kTrailingBase);
   }
   return primary_composite(first, second);

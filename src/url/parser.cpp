@@ -349,17 +349,33 @@ ParseResult Parser::run() {
   while (true) {
     const int c = byte_at(p_);
     switch (state_) {
-      case State::SchemeStart: scheme_start_state(c); break;
-      case State::Scheme: scheme_state(c); break;
+      case State::SchemeStart:
+        scheme_start_state(c);
+        break;
+      case State::Scheme:
+        scheme_state(c);
+        break;
       case State::NoScheme:
         if (auto error = no_scheme_state(c)) return *error;
         break;
-      case State::SpecialRelativeOrAuthority: special_relative_or_authority_state(c); break;
-      case State::PathOrAuthority: path_or_authority_state(c); break;
-      case State::Relative: relative_state(c); break;
-      case State::RelativeSlash: relative_slash_state(c); break;
-      case State::SpecialAuthoritySlashes: special_authority_slashes_state(c); break;
-      case State::SpecialAuthorityIgnoreSlashes: special_authority_ignore_slashes_state(c); break;
+      case State::SpecialRelativeOrAuthority:
+        special_relative_or_authority_state(c);
+        break;
+      case State::PathOrAuthority:
+        path_or_authority_state(c);
+        break;
+      case State::Relative:
+        relative_state(c);
+        break;
+      case State::RelativeSlash:
+        relative_slash_state(c);
+        break;
+      case State::SpecialAuthoritySlashes:
+        special_authority_slashes_state(c);
+        break;
+      case State::SpecialAuthorityIgnoreSlashes:
+        special_authority_ignore_slashes_state(c);
+        break;
       case State::Authority:
         if (auto error = authority_state(c)) return *error;
         break;
@@ -369,16 +385,30 @@ ParseResult Parser::run() {
       case State::Port:
         if (auto error = port_state(c)) return *error;
         break;
-      case State::File: file_state(c); break;
-      case State::FileSlash: file_slash_state(c); break;
+      case State::File:
+        file_state(c);
+        break;
+      case State::FileSlash:
+        file_slash_state(c);
+        break;
       case State::FileHost:
         if (auto error = file_host_state(c)) return *error;
         break;
-      case State::PathStart: path_start_state(c); break;
-      case State::Path: path_state(c); break;
-      case State::OpaquePath: opaque_path_state(c); break;
-      case State::Query: query_state(c); break;
-      case State::Fragment: fragment_state(c); break;
+      case State::PathStart:
+        path_start_state(c);
+        break;
+      case State::Path:
+        path_state(c);
+        break;
+      case State::OpaquePath:
+        opaque_path_state(c);
+        break;
+      case State::Query:
+        query_state(c);
+        break;
+      case State::Fragment:
+        fragment_state(c);
+        break;
     }
     if (p_ >= end()) break;
     ++p_;

@@ -20,9 +20,8 @@ constexpr std::array<std::uint8_t, 256> kSets = [] {
   const auto add = [&table](std::string_view chars, std::uint8_t sets) {
     for (char c : chars) table[static_cast<unsigned char>(c)] |= sets;
   };
-  const std::uint8_t query_and_up =
-      bits(EncodeSet::Query) | bits(EncodeSet::SpecialQuery) | bits(EncodeSet::Path) |
-      bits(EncodeSet::Userinfo);
+  const std::uint8_t query_and_up = bits(EncodeSet::Query) | bits(EncodeSet::SpecialQuery) |
+                                    bits(EncodeSet::Path) | bits(EncodeSet::Userinfo);
   const std::uint8_t path_and_up = bits(EncodeSet::Path) | bits(EncodeSet::Userinfo);
   add(" \"<>", query_and_up | bits(EncodeSet::Fragment));
   add("#", query_and_up);

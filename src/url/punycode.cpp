@@ -90,7 +90,8 @@ class PositionSet {
   // Over tree.size() - 1 positions, all members or none; `tree` is the
   // working space.
   PositionSet(std::span<std::uint32_t> tree, bool all) : tree_(tree) {
-    for (std::size_t i = 1; i < tree_.size(); ++i) tree_[i] = all ? static_cast<std::uint32_t>(i & (~i + 1)) : 0;
+    for (std::size_t i = 1; i < tree_.size(); ++i)
+      tree_[i] = all ? static_cast<std::uint32_t>(i & (~i + 1)) : 0;
   }
 
   void insert(std::size_t position) { update(position, 1); }
@@ -169,8 +170,8 @@ struct HandledCounter {
 // encodes every occurrence of the next code point n; the step before each
 // counts the code points below n passed on the way.
 template <typename Counter>
-bool encode_extended(std::u32string_view input, std::span<const std::uint32_t> order, const Counter& counter,
-                     std::string& out) {
+bool encode_extended(std::u32string_view input, std::span<const std::uint32_t> order,
+                     const Counter& counter, std::string& out) {
   const auto basic = static_cast<std::uint32_t>(input.size() - order.size());
   std::uint32_t n = kInitialN;
   std::uint32_t delta = 0;
@@ -297,7 +298,8 @@ bool punycode_encode(std::u32string_view input, std::string& out) {
                      by_code_point);
   }
   const std::span<const std::uint32_t> sorted = order.first(extended);
-  if (input.size() <= kShortLabel) return encode_extended(input, sorted, ScanningCounter{input}, out);
+  if (input.size() <= kShortLabel)
+    return encode_extended(input, sorted, ScanningCounter{input}, out);
   PositionSet handled(scratch.words().subspan(input.size(), input.size() + 1), false);
   for (std::size_t at = 0; at < input.size(); ++at) {
     if (input[at] < 0x80) handled.insert(at);

@@ -14,8 +14,9 @@ constexpr char32_t kLastCodePoint = 0x10FFFF;
 // The entry of a table sorted by code point that holds `cp`, or nullptr.
 template <typename Table>
 const typename Table::value_type* find_code_point(const Table& table, char32_t cp) {
-  const auto it = std::lower_bound(table.begin(), table.end(), cp,
-                                   [](const auto& entry, char32_t key) { return entry.code_point < key; });
+  const auto it =
+      std::lower_bound(table.begin(), table.end(), cp,
+                       [](const auto& entry, char32_t key) { return entry.code_point < key; });
   return it != table.end() && it->code_point == cp ? &*it : nullptr;
 }
 
@@ -25,7 +26,8 @@ std::string_view unicode_version() { return tables::kUnicodeVersion; }
 
 const CodePointProperties& properties(char32_t cp) {
   using namespace tables;
-  if (cp > kLastCodePoint) cp = kLastCodePoint;  // a noncharacter: disallowed, like any value beyond
+  if (cp > kLastCodePoint)
+    cp = kLastCodePoint;  // a noncharacter: disallowed, like any value beyond
   constexpr unsigned kMiddleBits = kPropertyTopShift - kPropertyLeafBits;
   const unsigned middle_block = kPropertyTop[cp >> kPropertyTopShift];
   const unsigned middle_slot = (cp >> kPropertyLeafBits) & ((1u << kMiddleBits) - 1);
@@ -44,8 +46,9 @@ void append_idna_mapping(char32_t cp, std::u32string& out) {
   // The last run that starts at or before `cp`; runs never interleave, so a
   // mapped code point lies in that one.
   const auto& runs = tables::kIdnaMappingRuns;
-  const auto after = std::upper_bound(runs.begin(), runs.end(), cp,
-                                      [](char32_t key, const MappingRun& run) { return key < run.first; });
+  const auto after =
+      std::upper_bound(runs.begin(), runs.end(), cp,
+                       [](char32_t key, const MappingRun& run) { return key < run.first; });
   const MappingRun& run = *(after - 1);
   if (run.text_length == 0) {
     out += static_cast<char32_t>(static_cast<std::int32_t>(cp) + run.value);
@@ -62,11 +65,11 @@ std::u32string_view canonical_decomposition(char32_t cp) {
 
 char32_t primary_composite(char32_t first, char32_t second) {
   const auto& pairs = tables::kCompositions;
-  const auto it = std::lower_bound(pairs.begin(), pairs.end(), std::pair{first, second},
-                                   [](const CompositionPair& pair, const std::pair<char32_t, char32_t>& key) {
-                                     return pair.first != key.first ? pair.first < key.first
-                                                                    : pair.second < key.second;
-                                   });
+  const auto it = std::lower_bound(
+      pairs.begin(), pairs.end(), std::pair{first, second},
+      [](const CompositionPair& pair, const std::pair<char32_t, char32_t>& key) {
+        return pair.first != key.first ? pair.first < key.first : pair.second < key.second;
+      });
   return it != pairs.end() && it->first == first && it->second == second ? it->composite : 0;
 }
 

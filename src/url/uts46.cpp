@@ -33,7 +33,8 @@ void for_each_code_point(std::string_view text, Visit visit) {
     const std::size_t available = text.size() - i;
     if (bytes[i] < 0x80) {
       visit(static_cast<char32_t>(bytes[i++]));
-    } else if (const std::size_t length = text::utf8_sequence_length(bytes + i, available); length > 0) {
+    } else if (const std::size_t length = text::utf8_sequence_length(bytes + i, available);
+               length > 0) {
       // The lead byte keeps 5, 4 or 3 payload bits for sequences of 2 to 4 bytes.
       char32_t cp = bytes[i] & (0x7F >> length);
       for (std::size_t k = 1; k < length; ++k) cp = (cp << 6) | (bytes[i + k] & 0x3F);
@@ -74,7 +75,8 @@ std::u32string map_domain(std::string_view domain) {
 }
 
 bool has_ace_label(std::u32string_view domain) {
-  return !for_each_label(domain, [](std::u32string_view label) { return !label.starts_with(kAcePrefix); });
+  return !for_each_label(domain,
+                         [](std::u32string_view label) { return !label.starts_with(kAcePrefix); });
 }
 
 // Writes `domain` to `out` with each "xn--" label decoded. False when such a

@@ -15,14 +15,14 @@ constexpr std::string_view kUsage =
 
 struct Case {
   const char* what;
-  std::vector<std::string> args;  // after the program's name
+  std::vector<std::string> args;        // after the program's name
   std::optional<CommandLine> expected;  // nullopt: the usage error
 };
 
 bool operator==(const CommandLine& a, const CommandLine& b) {
-  return a.help == b.help && a.version == b.version && a.verbose == b.verbose &&
-         a.json == b.json && a.http2 == b.http2 && a.dns_trace == b.dns_trace &&
-         a.snapshot_dir == b.snapshot_dir && a.url == b.url;
+  return a.help == b.help && a.version == b.version && a.verbose == b.verbose && a.json == b.json &&
+         a.http2 == b.http2 && a.dns_trace == b.dns_trace && a.snapshot_dir == b.snapshot_dir &&
+         a.url == b.url;
 }
 
 TEST(ParseCommandLine, ReadsOptionsBeforeTheEndMarkerAndExactlyOneUrl) {
@@ -33,20 +33,23 @@ TEST(ParseCommandLine, ReadsOptionsBeforeTheEndMarkerAndExactlyOneUrl) {
       {"after the end marker a dash is part of the URL", {"--", "-x"}, CommandLine{.url = "-x"}},
       {"a second end marker is the URL", {"--", "--"}, CommandLine{.url = "--"}},
       {"an empty argument is a URL", {""}, CommandLine{.url = ""}},
-      {"options in any order", {"-v", url, "--json"},
+      {"options in any order",
+       {"-v", url, "--json"},
        CommandLine{.verbose = true, .json = true, .url = url}},
       {"long verbose", {"--verbose", url}, CommandLine{.verbose = true, .url = url}},
       {"the DNS trace", {"--dns-trace", url}, CommandLine{.dns_trace = true, .url = url}},
-      {"the DNS trace after the end marker is the URL", {"--", "--dns-trace"},
+      {"the DNS trace after the end marker is the URL",
+       {"--", "--dns-trace"},
        CommandLine{.url = "--dns-trace"}},
       {"the DNS trace takes no value", {"--dns-trace=yes", url}, std::nullopt},
       {"HTTP/2 offered", {"--http2", url}, CommandLine{.http2 = true, .url = url}},
       {"HTTP/2 has no short form", {"-2", url}, std::nullopt},
-      {"after the end marker --http2 is the URL", {"--", "--http2"},
-       CommandLine{.url = "--http2"}},
-      {"snapshot directory", {"--snapshot-dir", "out dir", url},
+      {"after the end marker --http2 is the URL", {"--", "--http2"}, CommandLine{.url = "--http2"}},
+      {"snapshot directory",
+       {"--snapshot-dir", "out dir", url},
        CommandLine{.snapshot_dir = "out dir", .url = url}},
-      {"snapshot directory with =", {"--snapshot-dir=/tmp/x", url},
+      {"snapshot directory with =",
+       {"--snapshot-dir=/tmp/x", url},
        CommandLine{.snapshot_dir = "/tmp/x", .url = url}},
       {"help needs no URL", {"-h"}, CommandLine{.help = true}},
       {"help beside a URL", {"--help", url}, CommandLine{.help = true}},
@@ -67,11 +70,14 @@ TEST(ParseCommandLine, ReadsOptionsBeforeTheEndMarkerAndExactlyOneUrl) {
       {"a cut-off character", {"https://example.com/\xC3"}, std::nullopt},
       {"a UTF-16 surrogate", {"https://\xED\xA0\x80.example/"}, std::nullopt},
       {"an overlong slash", {"\xC0\xAF"}, std::nullopt},
-      {"a snapshot directory that is not UTF-8", {"--snapshot-dir", "snaps\xFF", url},
+      {"a snapshot directory that is not UTF-8",
+       {"--snapshot-dir", "snaps\xFF", url},
        std::nullopt},
-      {"a snapshot directory with = that is not UTF-8", {"--snapshot-dir=\xE5\xBF", url},
+      {"a snapshot directory with = that is not UTF-8",
+       {"--snapshot-dir=\xE5\xBF", url},
        std::nullopt},
-      {"a snapshot directory in UTF-8", {"--snapshot-dir", "快照", url},
+      {"a snapshot directory in UTF-8",
+       {"--snapshot-dir", "快照", url},
        CommandLine{.snapshot_dir = "快照", .url = url}},
   };
   for (const Case& c : cases) {
@@ -117,8 +123,8 @@ TEST(VersionText, IsTheNameAndAThreePartVersion) {
 TEST(HelpText, NamesEveryOptionAndEnvironmentVariable) {
   const std::string help = help_text();
   for (const char* word : {"-h, --help", "-V, --version", "-v, --verbose", "--json", "--http2",
-                           "--snapshot-dir DIR", "--dns-trace", "TARLIX_LOG", "TARLIX_LOG_STYLE", "HTTP_PROXY",
-                           "HTTPS_PROXY", "ALL_PROXY", "NO_PROXY", "退出状态"}) {
+                           "--snapshot-dir DIR", "--dns-trace", "TARLIX_LOG", "TARLIX_LOG_STYLE",
+                           "HTTP_PROXY", "HTTPS_PROXY", "ALL_PROXY", "NO_PROXY", "退出状态"}) {
     EXPECT_NE(help.find(word), std::string::npos) << word;
   }
 }

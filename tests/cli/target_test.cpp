@@ -18,7 +18,8 @@
 namespace tarlix::cli {
 namespace {
 
-constexpr std::string_view kFormatPrefix = "URL格式非法！示例合法URL：https://www.example.com/，当前输入：";
+constexpr std::string_view kFormatPrefix =
+    "URL格式非法！示例合法URL：https://www.example.com/，当前输入：";
 
 // Installs the logger once, with the program's debug lines enabled, so that
 // the tests can read what validation logs.
@@ -44,12 +45,12 @@ TEST_F(TargetTest, ReadTargetUrlTakesTheOnlyArgumentAsTyped) {
                                     "例子.测试"};
   for (std::string_view argument : table) {
     std::string result;
-    const std::string log = logged_by([&] {
-      result = read_target_url(CommandLine{.url = std::string(argument)});
-    });
+    const std::string log =
+        logged_by([&] { result = read_target_url(CommandLine{.url = std::string(argument)}); });
     EXPECT_EQ(result, argument);
-    EXPECT_NE(log.find("] [INFO] [tarlix] - 📌 从命令行获取到目标URL: " + std::string(argument) + "\n"),
-              std::string::npos)
+    EXPECT_NE(
+        log.find("] [INFO] [tarlix] - 📌 从命令行获取到目标URL: " + std::string(argument) + "\n"),
+        std::string::npos)
         << log;
   }
 }
@@ -73,12 +74,16 @@ TEST_F(TargetTest, ValidateUrlRefusesWithTheExactMessageAndCause) {
       {"http://exa<mple.com/", prefix + "http://exa<mple.com/", "invalid domain character"},
       {"http://%zz.com/", prefix + "http://%zz.com/", "invalid domain character"},
       {"http://exa\x01mple.com/", prefix + "http://exa\\u{1}mple.com/", "invalid domain character"},
-      {"http://xn--tešla.com/", prefix + "http://xn--tešla.com/", "invalid international domain name"},
-      {"http://a\xE2\x80\x8D" "b.com/", prefix + "http://a\xE2\x80\x8D" "b.com/",
+      {"http://xn--tešla.com/", prefix + "http://xn--tešla.com/",
+       "invalid international domain name"},
+      {"http://a\xE2\x80\x8D"
+       "b.com/",
+       prefix + "http://a\xE2\x80\x8D"
+                "b.com/",
        "invalid international domain name"},
       {"http://example.com:65536/", prefix + "http://example.com:65536/", "invalid port number"},
-      {"http://example.com:99999999999999999999/", prefix + "http://example.com:99999999999999999999/",
-       "invalid port number"},
+      {"http://example.com:99999999999999999999/",
+       prefix + "http://example.com:99999999999999999999/", "invalid port number"},
       {"http://example.com:http/", prefix + "http://example.com:http/", "invalid port number"},
       {"http://1.2.3.256/", prefix + "http://1.2.3.256/", "invalid IPv4 address"},
       {"http://999.1/", prefix + "http://999.1/", "invalid IPv4 address"},
@@ -96,7 +101,8 @@ TEST_F(TargetTest, ValidateUrlRefusesWithTheExactMessageAndCause) {
   };
   for (const Refusal& want : table) {
     std::optional<Result<url::Url>> result;
-    const std::string log = logged_by([&] { result.emplace(validate_url(std::string(want.input))); });
+    const std::string log =
+        logged_by([&] { result.emplace(validate_url(std::string(want.input))); });
     ASSERT_FALSE(result->ok()) << want.input;
     const Error& error = result->error();
     EXPECT_EQ(error.message(), want.message);

@@ -36,8 +36,9 @@ TEST(ErrorTest, DeeperCausesFollowOnTheirOwnLines) {
 
 TEST(ErrorTest, OneLineRenderingJoinsTheCausesWithFullWidthColons) {
   EXPECT_EQ(render_one_line(Error("应答超时")), "应答超时");
-  EXPECT_EQ(render_one_line(Error("无法发送查询", Error("socket", Error("Network is unreachable")))),
-            "无法发送查询：socket：Network is unreachable");
+  EXPECT_EQ(
+      render_one_line(Error("无法发送查询", Error("socket", Error("Network is unreachable")))),
+      "无法发送查询：socket：Network is unreachable");
 }
 
 TEST(ErrorTest, CopiesShareNothingVisible) {
@@ -61,8 +62,7 @@ TEST(ErrorTest, ADetailIsFoundThroughTheContextsAroundIt) {
   EXPECT_EQ(error.find_detail<Port>()->number, 443);
   EXPECT_EQ(error.find_detail<Address>(), nullptr);
   // The messages are untouched by it.
-  EXPECT_EQ(render_full(error),
-            "连接建立失败\n\nCaused by:\n    could not connect\n    refused");
+  EXPECT_EQ(render_full(error), "连接建立失败\n\nCaused by:\n    could not connect\n    refused");
 }
 
 TEST(ErrorTest, TheDetailNearestTheTopWins) {

@@ -36,19 +36,20 @@ TEST_P(Ipv6TextTest, FollowsTheCanonicalTextForm) {
 
 INSTANTIATE_TEST_SUITE_P(
     Canonical, Ipv6TextTest,
-    testing::Values(Ipv6Case{"::", "::"},                                      //
-                    Ipv6Case{"::1", "::1"},                                    //
-                    Ipv6Case{"1::", "1::"},                                    //
-                    Ipv6Case{"2001:0DB8:0:0:0:0:0:1", "2001:db8::1"},          //
-                    Ipv6Case{"2001:db8:0:1:1:1:1:1", "2001:db8:0:1:1:1:1:1"},  // single zero group kept
-                    Ipv6Case{"2001:0:0:1:0:0:0:1", "2001:0:0:1::1"},           // longest run wins
-                    Ipv6Case{"2001:db8:0:0:1:0:0:1", "2001:db8::1:0:0:1"},     // leftmost on a tie
-                    Ipv6Case{"fe80::abcd:ef01", "fe80::abcd:ef01"},            //
-                    Ipv6Case{"::ffff:192.0.2.1", "::ffff:192.0.2.1"},          // IPv4-mapped
-                    Ipv6Case{"::1.2.3.4", "::102:304"},                        // IPv4-compatible: hex
-                    Ipv6Case{"::ffff:0:1.2.3.4", "::ffff:0:102:304"},          // not mapped
-                    Ipv6Case{"64:ff9b::1.2.3.4", "64:ff9b::102:304"},          //
-                    Ipv6Case{"1:2:3:4:5:6:7:8", "1:2:3:4:5:6:7:8"},            //
+    testing::Values(Ipv6Case{"::", "::"},                              //
+                    Ipv6Case{"::1", "::1"},                            //
+                    Ipv6Case{"1::", "1::"},                            //
+                    Ipv6Case{"2001:0DB8:0:0:0:0:0:1", "2001:db8::1"},  //
+                    Ipv6Case{"2001:db8:0:1:1:1:1:1",
+                             "2001:db8:0:1:1:1:1:1"},                 // single zero group kept
+                    Ipv6Case{"2001:0:0:1:0:0:0:1", "2001:0:0:1::1"},  // longest run wins
+                    Ipv6Case{"2001:db8:0:0:1:0:0:1", "2001:db8::1:0:0:1"},  // leftmost on a tie
+                    Ipv6Case{"fe80::abcd:ef01", "fe80::abcd:ef01"},         //
+                    Ipv6Case{"::ffff:192.0.2.1", "::ffff:192.0.2.1"},       // IPv4-mapped
+                    Ipv6Case{"::1.2.3.4", "::102:304"},                     // IPv4-compatible: hex
+                    Ipv6Case{"::ffff:0:1.2.3.4", "::ffff:0:102:304"},       // not mapped
+                    Ipv6Case{"64:ff9b::1.2.3.4", "64:ff9b::102:304"},       //
+                    Ipv6Case{"1:2:3:4:5:6:7:8", "1:2:3:4:5:6:7:8"},         //
                     Ipv6Case{"0:0:1:0:0:0:0:0", "0:0:1::"}));
 
 TEST(IpAddressTest, WithPortHasNoBrackets) {

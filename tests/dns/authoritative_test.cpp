@@ -46,10 +46,10 @@ const std::vector<Shown> kRootRows = {
 };
 
 struct HostCase {
-  const char* name;                   // the case's test name
+  const char* name;  // the case's test name
   const char* host;
-  const char* suffix;                 // shown in every TLD line
-  const std::vector<Shown>* tld_rows; // the rows selected by the last label
+  const char* suffix;                  // shown in every TLD line
+  const std::vector<Shown>* tld_rows;  // the rows selected by the last label
 };
 
 // Domains, literals and the label-splitting edges: empty labels are kept,

@@ -36,8 +36,8 @@ std::size_t question_end(const std::string& query) {
 std::string reply_to(const std::string& query, const std::string& flags_and_counts,
                      const std::string& records, int id_change = 0,
                      const std::string& question = "") {
-  const int id = (static_cast<std::uint8_t>(query[0]) << 8 | static_cast<std::uint8_t>(query[1])) +
-                 id_change;
+  const int id =
+      (static_cast<std::uint8_t>(query[0]) << 8 | static_cast<std::uint8_t>(query[1])) + id_change;
   std::string out;
   out.push_back(static_cast<char>((id >> 8) & 0xFF));
   out.push_back(static_cast<char>(id & 0xFF));
@@ -139,12 +139,12 @@ TEST_P(DnsExchangeUdp, SendsAnIterativeQueryWithEdnsFromARandomPortAndReadsTheAn
 TEST_P(DnsExchangeUdp, IgnoresEveryDatagramThatIsNotTheAnswerAndWaitsOn) {
   LoopbackDnsServer server(GetParam(), [](const std::string& query) {
     return std::vector<Datagram>{
-        {answer_with(query, 1, 1)},                                   // another ID
-        {answer_with(query, 2), true},                                // another port
+        {answer_with(query, 1, 1)},     // another ID
+        {answer_with(query, 2), true},  // another port
         {answer_with(query, 3, 0, "03 777777 07 6578616d706c65 03 6e6574 00 0001 0001")},
-        {"\x01"},                                                     // too short for an ID
-        {std::string(query).replace(2, 1, "\x01")},                   // a query, not a response
-        {answer_with(query, 9)},                                      // the answer
+        {"\x01"},                                    // too short for an ID
+        {std::string(query).replace(2, 1, "\x01")},  // a query, not a response
+        {answer_with(query, 9)},                     // the answer
     };
   });
   if (!server.running()) GTEST_SKIP() << "no loopback address of this family";
@@ -280,7 +280,8 @@ TEST(DnsExchangeTcp, FailsToConnectToAClosedPort) {
   const auto socket = testing_support::listen_on_loopback(port, Loopback::V4);
   ASSERT_NE(socket, testing_support::kNoSocket);
   testing_support::close_socket(socket);
-  const DnsRequest request{IpAddress::v4({127, 0, 0, 1}), port,
+  const DnsRequest request{IpAddress::v4({127, 0, 0, 1}),
+                           port,
                            {*dnswire::Name::from_text("example.com"), dnswire::kTypeA},
                            Clock::now() + 2000ms};
   Result<dnswire::Message> answer = exchange_tcp(request);

@@ -53,8 +53,7 @@ class FakeNetwork {
   /// Runs the walk for `name` on this network.
   DnsTrace trace(std::string_view name) {
     return trace_delegation(
-        name, [this](const DnsQuery& query) { return exchange(query); },
-        [this] { return now_; });
+        name, [this](const DnsQuery& query) { return exchange(query); }, [this] { return now_; });
   }
 
   const std::vector<Asked>& asked() const { return asked_; }
@@ -84,9 +83,12 @@ class FakeNetwork {
 
 // --- Answers -------------------------------------------------------------------
 
-inline dnswire::Name dns_name(const std::string& text) { return dnswire::Name::from_text(text).value(); }
+inline dnswire::Name dns_name(const std::string& text) {
+  return dnswire::Name::from_text(text).value();
+}
 
-inline dnswire::Record record(const std::string& owner, std::uint16_t type, dnswire::RecordData data) {
+inline dnswire::Record record(const std::string& owner, std::uint16_t type,
+                              dnswire::RecordData data) {
   return {dns_name(owner), type, dnswire::kClassIn, 3600, std::move(data)};
 }
 
@@ -114,8 +116,8 @@ inline Message referral(const std::string& zone, const std::vector<std::string>&
     message.authorities.push_back(record(zone, dnswire::kTypeNs, dns_name(server)));
   }
   for (const auto& [name, address] : glue) {
-    message.additionals.push_back(
-        record(name, address.is_v4() ? dnswire::kTypeA : dnswire::kTypeAaaa, address_data(address)));
+    message.additionals.push_back(record(
+        name, address.is_v4() ? dnswire::kTypeA : dnswire::kTypeAaaa, address_data(address)));
   }
   return message;
 }
@@ -133,9 +135,10 @@ inline Message addresses(const std::string& name, const std::vector<IpAddress>& 
 /// An authoritative negative answer from `zone`: NODATA, or NXDOMAIN.
 inline Message negative(const std::string& zone, std::uint16_t rcode = dnswire::kRcodeNoError) {
   Message message = response(true, rcode);
-  message.authorities.push_back(record(zone, dnswire::kTypeSoa,
-                                       dnswire::Soa{dns_name("ns." + zone), dns_name("admin." + zone),
-                                                    1, 7200, 3600, 1209600, 300}));
+  message.authorities.push_back(
+      record(zone, dnswire::kTypeSoa,
+             dnswire::Soa{dns_name("ns." + zone), dns_name("admin." + zone), 1, 7200, 3600, 1209600,
+                          300}));
   return message;
 }
 

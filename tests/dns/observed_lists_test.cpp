@@ -17,7 +17,8 @@ using testing_support::ShownServer;
 
 const IpAddress kStub = IpAddress::v4({127, 0, 0, 53});
 const IpAddress kUpstream = IpAddress::v4({10, 0, 0, 1});
-const IpAddress kUpstreamV6 = IpAddress::v6({0x20, 0x01, 0x0d, 0xb8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x53});
+const IpAddress kUpstreamV6 =
+    IpAddress::v6({0x20, 0x01, 0x0d, 0xb8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x53});
 
 // The suites that read log lines install the logger first.
 class Logged : public ::testing::Test {
@@ -55,18 +56,21 @@ TEST_F(ObservedResolvers, AreAllLocalAndAllButTheForwardingStubRecursive) {
   std::vector<DnsServerInfo> local;
   const std::vector<LogLine> log = capture_log([&] { local = observed_local_servers(system); });
 
-  EXPECT_EQ(shown(local),
-            (std::vector<ShownServer>{
-                {"/etc/resolv.conf", "127.0.0.53:53", DnsServerType::LocalResolver},
-                {"/run/systemd/resolve/resolv.conf", "10.0.0.1:53", DnsServerType::LocalResolver},
-                {"/run/systemd/resolve/resolv.conf", "2001:db8::53:53", DnsServerType::LocalResolver},
-            }));
-  EXPECT_EQ(log, (std::vector<LogLine>{
-                     {"INFO", "tarlix", "   📌 本地DNS服务器: 127.0.0.53:53 (/etc/resolv.conf)"},
-                     {"INFO", "tarlix", "   📌 本地DNS服务器: 10.0.0.1:53 (/run/systemd/resolve/resolv.conf)"},
-                     {"INFO", "tarlix",
-                      "   📌 本地DNS服务器: 2001:db8::53:53 (/run/systemd/resolve/resolv.conf)"},
-                 }));
+  EXPECT_EQ(
+      shown(local),
+      (std::vector<ShownServer>{
+          {"/etc/resolv.conf", "127.0.0.53:53", DnsServerType::LocalResolver},
+          {"/run/systemd/resolve/resolv.conf", "10.0.0.1:53", DnsServerType::LocalResolver},
+          {"/run/systemd/resolve/resolv.conf", "2001:db8::53:53", DnsServerType::LocalResolver},
+      }));
+  EXPECT_EQ(
+      log,
+      (std::vector<LogLine>{
+          {"INFO", "tarlix", "   📌 本地DNS服务器: 127.0.0.53:53 (/etc/resolv.conf)"},
+          {"INFO", "tarlix", "   📌 本地DNS服务器: 10.0.0.1:53 (/run/systemd/resolve/resolv.conf)"},
+          {"INFO", "tarlix",
+           "   📌 本地DNS服务器: 2001:db8::53:53 (/run/systemd/resolve/resolv.conf)"},
+      }));
 
   EXPECT_EQ(shown(observed_recursive_servers(system)),
             (std::vector<ShownServer>{
@@ -98,18 +102,20 @@ TEST_F(ObservedAuthoritativeServers, AreTheDelegatedServersAtEachAddressTheWalkL
                 {"ns1.example.com", "2001:db8::53:53", DnsServerType::Authoritative},
                 {"ns2.example.com", "192.0.2.54:53", DnsServerType::Authoritative},
             }));
-  EXPECT_EQ(log, (std::vector<LogLine>{
-                     {"INFO", "tarlix", "   📌 权威DNS服务器 (example.com): 192.0.2.53:53 (ns1.example.com)"},
-                     {"INFO", "tarlix", "   📌 权威DNS服务器 (example.com): 2001:db8::53:53 (ns1.example.com)"},
-                     {"INFO", "tarlix", "   📌 权威DNS服务器 (example.com): 地址未查询 (ns.example.net)"},
-                     {"INFO", "tarlix", "   📌 权威DNS服务器 (example.com): 192.0.2.54:53 (ns2.example.com)"},
-                     {"WARN", "tarlix",
-                      "⚠️  example.com的名称服务器ns.nosuch.net不存在：任何人注册该域名即可接管example.com的解析"},
-                     {"INFO", "tarlix",
-                      "   📌 权威DNS服务器 (example.com): 地址查询失败：域名不存在 (NXDOMAIN) (ns.nosuch.net)"},
-                     {"INFO", "tarlix",
-                      "   📌 权威DNS服务器 (example.com): 地址查询失败：slow.net的所有服务器均无应答 (ns.slow.net)"},
-                 }));
+  EXPECT_EQ(
+      log,
+      (std::vector<LogLine>{
+          {"INFO", "tarlix", "   📌 权威DNS服务器 (example.com): 192.0.2.53:53 (ns1.example.com)"},
+          {"INFO", "tarlix", "   📌 权威DNS服务器 (example.com): 2001:db8::53:53 (ns1.example.com)"},
+          {"INFO", "tarlix", "   📌 权威DNS服务器 (example.com): 地址未查询 (ns.example.net)"},
+          {"INFO", "tarlix", "   📌 权威DNS服务器 (example.com): 192.0.2.54:53 (ns2.example.com)"},
+          {"WARN", "tarlix",
+           "⚠️  example.com的名称服务器ns.nosuch.net不存在：任何人注册该域名即可接管example.com的解析"},
+          {"INFO", "tarlix",
+           "   📌 权威DNS服务器 (example.com): 地址查询失败：域名不存在 (NXDOMAIN) (ns.nosuch.net)"},
+          {"INFO", "tarlix",
+           "   📌 权威DNS服务器 (example.com): 地址查询失败：slow.net的所有服务器均无应答 (ns.slow.net)"},
+      }));
 }
 
 TEST_F(ObservedAuthoritativeServers, AreNoneWhenTheWalkLearnedNoDelegation) {

@@ -21,9 +21,8 @@ TEST(WarningsOnly, CountsAndTimeAreKeptWhenInformationLinesAreFiltered) {
     return std::vector<IpAddress>{v4, v6, v4};
   };
   std::optional<Result<DnsResolution>> result;
-  auto log = capture_log(kWarningsOnly, [&] {
-    result.emplace(resolve_dns("example.com", "example.com", resolver));
-  });
+  auto log = capture_log(
+      kWarningsOnly, [&] { result.emplace(resolve_dns("example.com", "example.com", resolver)); });
 
   ASSERT_TRUE(result->ok());
   const DnsResolution& dns = result->value();
@@ -41,9 +40,8 @@ TEST(WarningsOnly, TheEmptyAnswerWarningStillAppears) {
     return std::vector<IpAddress>{};
   };
   std::optional<Result<DnsResolution>> result;
-  auto log = capture_log(kWarningsOnly, [&] {
-    result.emplace(resolve_dns("example.com", "example.com", resolver));
-  });
+  auto log = capture_log(
+      kWarningsOnly, [&] { result.emplace(resolve_dns("example.com", "example.com", resolver)); });
 
   ASSERT_TRUE(result->ok());
   EXPECT_EQ(log, (std::vector<LogLine>{{"WARN", "tarlix", "⚠️  DNS解析到0个IP地址！"}}));

@@ -20,7 +20,8 @@ using testing_support::shown;
 
 const IpAddress kV4a = IpAddress::v4({93, 184, 216, 34});
 const IpAddress kV4b = IpAddress::v4({127, 0, 0, 1});
-const IpAddress kV6 = IpAddress::v6({0x20, 0x01, 0x0d, 0xb8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x01});
+const IpAddress kV6 =
+    IpAddress::v6({0x20, 0x01, 0x0d, 0xb8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x01});
 
 // A resolver that records the names it is asked for and gives a fixed answer.
 class FakeResolver {
@@ -111,9 +112,11 @@ TEST_F(ResolveDns, KeepsTheResolverOrderAndCountsDuplicatesEachTime) {
                                "   📌 DNS解析到IPv4: 127.0.0.1",
                            }));
   auto messages = messages_of(log_);
-  EXPECT_NE(std::find(messages.begin(), messages.end(), "   📊 DNS解析汇总: 共4个IP (IPv4: 3, IPv6: 1)"),
+  EXPECT_NE(
+      std::find(messages.begin(), messages.end(), "   📊 DNS解析汇总: 共4个IP (IPv4: 3, IPv6: 1)"),
+      messages.end());
+  EXPECT_NE(std::find(messages.begin(), messages.end(), "      - 权威DNS服务器: 3个"),
             messages.end());
-  EXPECT_NE(std::find(messages.begin(), messages.end(), "      - 权威DNS服务器: 3个"), messages.end());
 }
 
 TEST_F(ResolveDns, AnEmptyAnswerWarnsAndStillSucceeds) {
@@ -158,8 +161,7 @@ struct NodeNameCase {
   const char* node;  // the name the resolver is asked for
 };
 
-class ResolverNodeName : public ResolveDns,
-                         public ::testing::WithParamInterface<NodeNameCase> {};
+class ResolverNodeName : public ResolveDns, public ::testing::WithParamInterface<NodeNameCase> {};
 
 TEST_P(ResolverNodeName, TheResolverIsAskedForTheNameAndEverythingElseShowsTheHostText) {
   const NodeNameCase& c = GetParam();
@@ -221,8 +223,10 @@ TEST_F(ResolveDns, WithObservedServersListsWhatTheNetworkShowedAndKeepsTheWalk) 
 
   FakeResolver resolver(std::vector<IpAddress>{kV4b});
   std::optional<Result<DnsResolution>> result;
-  log_ = capture_log(
-      [&] { result.emplace(resolve_dns("www.example.com", "www.example.com", resolver.function(), observed)); });
+  log_ = capture_log([&] {
+    result.emplace(
+        resolve_dns("www.example.com", "www.example.com", resolver.function(), observed));
+  });
   ASSERT_TRUE(result->ok());
   const DnsResolution& dns = result->value();
 
@@ -288,8 +292,8 @@ TEST_F(ResolveDns, WithObservedServersAFailureKeepsTheListsAndTheWalk) {
   FakeResolver resolver(Error("Name or service not known"));
   std::optional<Result<DnsResolution>> result;
   log_ = capture_log([&] {
-    result.emplace(resolve_dns("nosuch.example.com", "nosuch.example.com", resolver.function(),
-                               observed));
+    result.emplace(
+        resolve_dns("nosuch.example.com", "nosuch.example.com", resolver.function(), observed));
   });
   ASSERT_FALSE(result->ok());
   EXPECT_EQ(result->error().message(), "DNS解析失败！域名：nosuch.example.com");

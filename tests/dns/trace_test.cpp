@@ -27,7 +27,8 @@ const IpAddress kExampleCom2 = IpAddress::v4({198, 51, 100, 2});  // ns2.example
 const IpAddress kExampleNet = IpAddress::v4({198, 51, 100, 9});   // ns.example.net
 const IpAddress kForged = IpAddress::v4({203, 0, 113, 66});       // glue nobody may believe
 const IpAddress kWww = IpAddress::v4({93, 184, 216, 34});
-const IpAddress kWww6 = IpAddress::v6({0x26, 0x06, 0x28, 0x00, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x01});
+const IpAddress kWww6 =
+    IpAddress::v6({0x26, 0x06, 0x28, 0x00, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x01});
 const IpAddress kCdn = IpAddress::v4({203, 0, 113, 7});
 
 // The first root server's IPv4 address, from the published hints file.
@@ -45,13 +46,12 @@ class Walk : public ::testing::Test {
       }
       return referral("com", {"a.gtld.test"}, {{"a.gtld.test", kComServer}});
     });
-    network_.serve(format_ip(kComServer),
-                   always(referral("example.com", {"ns1.example.com", "ns2.example.com"},
-                                   {{"ns1.example.com", kExampleCom1},
-                                    {"ns2.example.com", kExampleCom2}})));
-    network_.serve(format_ip(kNetServer),
-                   always(referral("example.net", {"ns.example.net"},
-                                   {{"ns.example.net", kExampleNet}})));
+    network_.serve(
+        format_ip(kComServer),
+        always(referral("example.com", {"ns1.example.com", "ns2.example.com"},
+                        {{"ns1.example.com", kExampleCom1}, {"ns2.example.com", kExampleCom2}})));
+    network_.serve(format_ip(kNetServer), always(referral("example.net", {"ns.example.net"},
+                                                          {{"ns.example.net", kExampleNet}})));
   }
 
   Asked asked(const IpAddress& server, const std::string& name, const std::string& type,
@@ -98,7 +98,8 @@ TEST_F(Walk, FollowsReferralsWithGlueToTheAuthorityAndAsksItForAaaaToo) {
   EXPECT_EQ(tld.server, "a.gtld.test");
   ASSERT_TRUE(tld.referral.has_value());
   EXPECT_EQ(tld.referral->zone, "example.com");
-  EXPECT_EQ(tld.referral->servers, (std::vector<std::string>{"ns1.example.com", "ns2.example.com"}));
+  EXPECT_EQ(tld.referral->servers,
+            (std::vector<std::string>{"ns1.example.com", "ns2.example.com"}));
 
   const DnsTraceHop& authority = trace.hops[2];
   EXPECT_EQ(authority.zone, "example.com");
@@ -124,8 +125,8 @@ TEST_F(Walk, FollowsReferralsWithGlueToTheAuthorityAndAsksItForAaaaToo) {
 TEST_F(Walk, LooksUpAServerWithoutUsableGlueFromTheRootsAndIgnoresGlueOutsideTheZone) {
   // The com server names ns.example.net for example.com and adds an address
   // for it, which a com server cannot vouch for.
-  network_.serve(format_ip(kComServer),
-                 always(referral("example.com", {"ns.example.net"}, {{"ns.example.net", kForged}})));
+  network_.serve(format_ip(kComServer), always(referral("example.com", {"ns.example.net"},
+                                                        {{"ns.example.net", kForged}})));
   network_.serve(format_ip(kExampleNet),
                  by_name({{"ns.example.net", addresses("ns.example.net", {kExampleNet})},
                           {"www.example.com", addresses("www.example.com", {kWww})}}));
@@ -158,8 +159,8 @@ TEST_F(Walk, FollowsACnameIntoAnotherZoneFromTheRootsWithoutBelievingItsAddresse
   Message cname = alias("www.example.com", "cdn.example.net");
   cname.answers.push_back(record("cdn.example.net", dnswire::kTypeA, address_data(kForged)));
   network_.serve(format_ip(kExampleCom1), always(cname));
-  network_.serve(format_ip(kExampleNet), by_type(addresses("cdn.example.net", {kCdn}),
-                                                 negative("example.net")));
+  network_.serve(format_ip(kExampleNet),
+                 by_type(addresses("cdn.example.net", {kCdn}), negative("example.net")));
   const DnsTrace trace = network_.trace("www.example.com");
 
   EXPECT_EQ(network_.asked(), (std::vector<Asked>{
@@ -259,14 +260,30 @@ TEST_F(Walk, EndsWithWhatTheAuthoritySaysOfAAndAaaa) {
     bool aaaa_asked;
   };
   const Case cases[] = {
-      {"IPv6 only", negative("example.com"), addresses("www.example.com", {kWww6}),
-       DnsTraceOutcome::Addresses, {kWww6}, true},
-      {"no address record", negative("example.com"), negative("example.com"),
-       DnsTraceOutcome::NoData, {}, true},
-      {"the name does not exist", negative("example.com", dnswire::kRcodeNxDomain),
-       Error("unexpected"), DnsTraceOutcome::NxDomain, {}, false},
-      {"AAAA fails", addresses("www.example.com", {kWww}), Error("应答超时"),
-       DnsTraceOutcome::Addresses, {kWww}, true},
+      {"IPv6 only",
+       negative("example.com"),
+       addresses("www.example.com", {kWww6}),
+       DnsTraceOutcome::Addresses,
+       {kWww6},
+       true},
+      {"no address record",
+       negative("example.com"),
+       negative("example.com"),
+       DnsTraceOutcome::NoData,
+       {},
+       true},
+      {"the name does not exist",
+       negative("example.com", dnswire::kRcodeNxDomain),
+       Error("unexpected"),
+       DnsTraceOutcome::NxDomain,
+       {},
+       false},
+      {"AAAA fails",
+       addresses("www.example.com", {kWww}),
+       Error("应答超时"),
+       DnsTraceOutcome::Addresses,
+       {kWww},
+       true},
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.what);
@@ -278,10 +295,10 @@ TEST_F(Walk, EndsWithWhatTheAuthoritySaysOfAAndAaaa) {
     EXPECT_EQ(trace.addresses, test.addresses);
     EXPECT_FALSE(trace.stop.has_value());
     EXPECT_EQ(network_.asked().back().type, test.aaaa_asked ? "AAAA" : "A");
-    EXPECT_EQ(trace.hops.back().rcode.value_or("none"),
-              test.outcome == DnsTraceOutcome::NxDomain ? "NXDOMAIN"
-              : test.aaaa.ok()                          ? "NOERROR"
-                                                        : "none");
+    EXPECT_EQ(trace.hops.back().rcode.value_or("none"), test.outcome == DnsTraceOutcome::NxDomain
+                                                            ? "NXDOMAIN"
+                                                        : test.aaaa.ok() ? "NOERROR"
+                                                                         : "none");
   }
 }
 
@@ -295,15 +312,14 @@ TEST_F(Walk, AsksATruncatedAnswerAgainOverTcp) {
   });
   const DnsTrace trace = network_.trace("www.example.com");
 
-  EXPECT_EQ(network_.asked(),
-            (std::vector<Asked>{
-                asked_root("www.example.com"),
-                asked(kComServer, "www.example.com", "A"),
-                asked(kExampleCom1, "www.example.com", "A"),
-                asked(kExampleCom1, "www.example.com", "A", DnsTransport::Tcp),
-                asked(kExampleCom1, "www.example.com", "AAAA"),
-                asked(kExampleCom1, "www.example.com", "AAAA", DnsTransport::Tcp),
-            }));
+  EXPECT_EQ(network_.asked(), (std::vector<Asked>{
+                                  asked_root("www.example.com"),
+                                  asked(kComServer, "www.example.com", "A"),
+                                  asked(kExampleCom1, "www.example.com", "A"),
+                                  asked(kExampleCom1, "www.example.com", "A", DnsTransport::Tcp),
+                                  asked(kExampleCom1, "www.example.com", "AAAA"),
+                                  asked(kExampleCom1, "www.example.com", "AAAA", DnsTransport::Tcp),
+                              }));
   EXPECT_EQ(trace.addresses, std::vector<IpAddress>{kWww});
   ASSERT_EQ(trace.hops.size(), 4u);  // one hop per server asked, its TCP answer kept
   EXPECT_EQ(trace.hops[2].transport, DnsTransport::Tcp);
@@ -321,11 +337,13 @@ TEST_F(Walk, AsksTheNextServerOfTheZoneAfterAFailure) {
   const Case cases[] = {
       {"a silent server", [](FakeNetwork& n) { return silent(n); }, "应答超时", std::nullopt,
        Duration::from_nanos(2'000'000'000)},
-      {"a refused port", [](FakeNetwork&) {
+      {"a refused port",
+       [](FakeNetwork&) {
          return FakeNetwork::Handler([](const DnsQuery&) -> Result<Message> {
            return Error("接收应答失败", Error("Connection refused"));
          });
-       }, "接收应答失败：Connection refused", std::nullopt, Duration::from_nanos(10'000'000)},
+       },
+       "接收应答失败：Connection refused", std::nullopt, Duration::from_nanos(10'000'000)},
       {"SERVFAIL", [](FakeNetwork&) { return always(response(false, dnswire::kRcodeServFail)); },
        "服务器返回SERVFAIL", "SERVFAIL", Duration::from_nanos(10'000'000)},
       {"REFUSED", [](FakeNetwork&) { return always(response(false, dnswire::kRcodeRefused)); },
@@ -338,8 +356,8 @@ TEST_F(Walk, AsksTheNextServerOfTheZoneAfterAFailure) {
     network_ = FakeNetwork();
     SetUp();
     network_.serve(format_ip(kExampleCom1), test.first(network_));
-    network_.serve(format_ip(kExampleCom2), by_type(addresses("www.example.com", {kWww}),
-                                                    negative("example.com")));
+    network_.serve(format_ip(kExampleCom2),
+                   by_type(addresses("www.example.com", {kWww}), negative("example.com")));
     const DnsTrace trace = network_.trace("www.example.com");
     EXPECT_EQ(trace.outcome, DnsTraceOutcome::Addresses);
     EXPECT_EQ(trace.addresses, std::vector<IpAddress>{kWww});
@@ -368,8 +386,7 @@ TEST_F(Walk, CountsAnAnswerThatCannotBeReadAsAnAnswerNotAsSilence) {
     std::string failure;
   };
   const Case cases[] = {
-      {"a compression loop, twice",
-       garbled(Error("应答格式错误", Error("压缩指针循环"))),
+      {"a compression loop, twice", garbled(Error("应答格式错误", Error("压缩指针循环"))),
        garbled(Error("应答格式错误", Error("压缩指针循环"))), "应答格式错误：压缩指针循环"},
       {"another query's answer over TCP", garbled(Error("应答与查询不符")), std::nullopt,
        "应答与查询不符"},
@@ -379,13 +396,11 @@ TEST_F(Walk, CountsAnAnswerThatCannotBeReadAsAnAnswerNotAsSilence) {
     SCOPED_TRACE(test.what);
     network_ = FakeNetwork();
     SetUp();
-    network_.serve(format_ip(kExampleCom1), [&](const DnsQuery&) -> Result<Message> {
-      return test.first;
-    });
+    network_.serve(format_ip(kExampleCom1),
+                   [&](const DnsQuery&) -> Result<Message> { return test.first; });
     if (test.second) {
-      network_.serve(format_ip(kExampleCom2), [&](const DnsQuery&) -> Result<Message> {
-        return *test.second;
-      });
+      network_.serve(format_ip(kExampleCom2),
+                     [&](const DnsQuery&) -> Result<Message> { return *test.second; });
     }
     const DnsTrace trace = network_.trace("www.example.com");
     ASSERT_TRUE(trace.stop.has_value());
@@ -600,9 +615,11 @@ TEST(WalkWithoutRoute, AsksEveryRootAddressInTheirOrderThenStops) {
   const DnsTrace trace = network.trace("www.example.com");
 
   std::vector<std::string> expected;
-  for (const HintAddress& hint : read_root_hints()) expected.push_back(hint.server + " " + hint.address);
+  for (const HintAddress& hint : read_root_hints())
+    expected.push_back(hint.server + " " + hint.address);
   std::vector<std::string> tried;
-  for (const DnsTraceHop& hop : trace.hops) tried.push_back(hop.server + " " + format_ip(hop.address));
+  for (const DnsTraceHop& hop : trace.hops)
+    tried.push_back(hop.server + " " + format_ip(hop.address));
   EXPECT_EQ(tried, expected);
   EXPECT_EQ(trace.outcome, DnsTraceOutcome::Stopped);
   ASSERT_TRUE(trace.stop.has_value());

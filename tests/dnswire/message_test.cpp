@@ -72,13 +72,13 @@ TEST(ParseMessage, ReadsAReferralWithCompressedNamesGlueAndEdns) {
 }
 
 TEST(ParseMessage, ReadsAnAuthoritativeCnameAndItsAddress) {
-  const Message message = parsed(hex_bytes(
-      "abcd 8400 0001 0002 0000 0000"
-      "03 777777 07 6578616d706c65 03 636f6d 00 | 0001 0001"
-      // @33 www.example.com CNAME cdn.example.net
-      "c00c 0005 0001 00000e10 0011 | 03 63646e 07 6578616d706c65 03 6e6574 00"
-      // @62 cdn.example.net (at 45) A 93.184.216.34
-      "c02d 0001 0001 0000003c 0004 | 5db8d822"));
+  const Message message =
+      parsed(hex_bytes("abcd 8400 0001 0002 0000 0000"
+                       "03 777777 07 6578616d706c65 03 636f6d 00 | 0001 0001"
+                       // @33 www.example.com CNAME cdn.example.net
+                       "c00c 0005 0001 00000e10 0011 | 03 63646e 07 6578616d706c65 03 6e6574 00"
+                       // @62 cdn.example.net (at 45) A 93.184.216.34
+                       "c02d 0001 0001 0000003c 0004 | 5db8d822"));
   EXPECT_TRUE(message.header.authoritative);
   ASSERT_EQ(message.answers.size(), 2u);
   EXPECT_EQ(message.answers[0].owner.text(), "www.example.com");
@@ -91,12 +91,12 @@ TEST(ParseMessage, ReadsAnAuthoritativeCnameAndItsAddress) {
 }
 
 TEST(ParseMessage, ReadsANegativeAnswerWithItsSoa) {
-  const Message message = parsed(hex_bytes(
-      "0007 8403 0001 0000 0001 0000"
-      "04 6e6f7065 07 6578616d706c65 03 636f6d 00 | 0001 0001"
-      // @34 example.com (at 17) SOA ns.example.com hostmaster.example.com
-      "c011 0006 0001 00000384 0026 | 02 6e73 c011 | 0a 686f73746d6173746572 c011"
-      "7848d2b1 00001c20 00000e10 00127500 00000e10"));
+  const Message message =
+      parsed(hex_bytes("0007 8403 0001 0000 0001 0000"
+                       "04 6e6f7065 07 6578616d706c65 03 636f6d 00 | 0001 0001"
+                       // @34 example.com (at 17) SOA ns.example.com hostmaster.example.com
+                       "c011 0006 0001 00000384 0026 | 02 6e73 c011 | 0a 686f73746d6173746572 c011"
+                       "7848d2b1 00001c20 00000e10 00127500 00000e10"));
   EXPECT_EQ(message.rcode(), kRcodeNxDomain);
   ASSERT_EQ(message.authorities.size(), 1u);
   const Soa& soa = std::get<Soa>(message.authorities[0].data);
@@ -110,15 +110,15 @@ TEST(ParseMessage, ReadsANegativeAnswerWithItsSoa) {
 }
 
 TEST(ParseMessage, SkipsTheDataOfOtherTypesAndClasses) {
-  const Message message = parsed(hex_bytes(
-      "0001 8000 0001 0003 0000 0000"
-      "00 | 0010 0001"
-      // @17 root TXT "abc"
-      "00 0010 0001 00000000 0004 | 03 616263"
-      // @32 root A of class CH (3) with data of five bytes
-      "00 0001 0003 00000000 0005 | 0102030405"
-      // @48 root A 10.0.0.1
-      "00 0001 0001 00000000 0004 | 0a000001"));
+  const Message message =
+      parsed(hex_bytes("0001 8000 0001 0003 0000 0000"
+                       "00 | 0010 0001"
+                       // @17 root TXT "abc"
+                       "00 0010 0001 00000000 0004 | 03 616263"
+                       // @32 root A of class CH (3) with data of five bytes
+                       "00 0001 0003 00000000 0005 | 0102030405"
+                       // @48 root A 10.0.0.1
+                       "00 0001 0001 00000000 0004 | 0a000001"));
   ASSERT_EQ(message.answers.size(), 3u);
   EXPECT_EQ(message.answers[0].type, 16);
   EXPECT_TRUE(std::holds_alternative<std::monostate>(message.answers[0].data));
@@ -129,9 +129,9 @@ TEST(ParseMessage, SkipsTheDataOfOtherTypesAndClasses) {
 
 TEST(ParseMessage, CombinesTheHeaderCodeWithTheExtendedCode) {
   // Header code 0 and extended code 1: BADVERS (16).
-  const Message message = parsed(hex_bytes(
-      "0001 8000 0000 0000 0000 0001"
-      "00 0029 04d0 01 00 0000 0000"));
+  const Message message =
+      parsed(hex_bytes("0001 8000 0000 0000 0000 0001"
+                       "00 0029 04d0 01 00 0000 0000"));
   EXPECT_EQ(message.rcode(), 16);
   EXPECT_EQ(rcode_name(message.rcode()), "BADVERS");
 }
@@ -168,8 +168,8 @@ TEST(ParseMessage, RejectsMalformedMessages) {
       {"more answers announced than present",
        hex_bytes("0001 8000 0000 ffff 0000 0000 | 00 0001 0001 00000000 0004 01020304"),
        ParseError::Truncated},
-      {"a question cut inside its name",
-       hex_bytes("0001 8000 0001 0000 0000 0000 | 07 6578616d"), ParseError::Truncated},
+      {"a question cut inside its name", hex_bytes("0001 8000 0001 0000 0000 0000 | 07 6578616d"),
+       ParseError::Truncated},
       {"a question without its class", hex_bytes("0001 8000 0001 0000 0000 0000 | 00 0001"),
        ParseError::Truncated},
       {"record data announced beyond the end",
@@ -178,20 +178,19 @@ TEST(ParseMessage, RejectsMalformedMessages) {
       {"a pointer to the start of its own name",
        hex_bytes("0001 8000 0001 0000 0000 0000 | 01 61 c00c | 0001 0001"),
        ParseError::ForwardPointer},
-      {"a pointer forwards",
-       hex_bytes("0001 8000 0001 0000 0000 0000 | c010 0001 0001 | 00"),
+      {"a pointer forwards", hex_bytes("0001 8000 0001 0000 0000 0000 | c010 0001 0001 | 00"),
        ParseError::ForwardPointer},
       {"two pointers pointing at each other",
        // The question's type (at 13) is read as a pointer to the answer's
        // owner (at 17), which points back to it.
        hex_bytes("0001 8000 0001 0001 0000 0000 | 00 c011 0001 | c00d 0001 0001 00000000 0000"),
        ParseError::ForwardPointer},
-      {"a pointer cut after its first byte",
-       hex_bytes("0001 8000 0001 0000 0000 0000 | c0"), ParseError::Truncated},
+      {"a pointer cut after its first byte", hex_bytes("0001 8000 0001 0000 0000 0000 | c0"),
+       ParseError::Truncated},
       {"an extended label type (0x40)",
        hex_bytes("0001 8000 0001 0000 0000 0000 | 41 00 0001 0001"), ParseError::BadLabel},
-      {"a label type of 0x80",
-       hex_bytes("0001 8000 0001 0000 0000 0000 | 81 00 0001 0001"), ParseError::BadLabel},
+      {"a label type of 0x80", hex_bytes("0001 8000 0001 0000 0000 0000 | 81 00 0001 0001"),
+       ParseError::BadLabel},
       {"a name of 257 bytes through pointers", long_names(), ParseError::NameTooLong},
       {"an A record of five bytes",
        hex_bytes("0001 8000 0000 0001 0000 0000 | 00 0001 0001 00000000 0005 0102030405"),
@@ -253,8 +252,10 @@ TEST(AnswersQuery, AcceptsOnlyAResponseWithTheIdAndQuestionSent) {
   };
   const Case cases[] = {
       {"the answer", "4242 8000 0001 0000 0000 0000" + question + "0001 0001", true},
-      {"the name in another case", "4242 8000 0001 0000 0000 0000"
-       "03 575757 07 4558414d504c45 03 636f6d 00 0001 0001", true},
+      {"the name in another case",
+       "4242 8000 0001 0000 0000 0000"
+       "03 575757 07 4558414d504c45 03 636f6d 00 0001 0001",
+       true},
       {"another ID", "4243 8000 0001 0000 0000 0000" + question + "0001 0001", false},
       {"a query, not a response", "4242 0000 0001 0000 0000 0000" + question + "0001 0001", false},
       {"another opcode", "4242 a000 0001 0000 0000 0000" + question + "0001 0001", false},

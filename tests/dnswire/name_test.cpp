@@ -20,16 +20,41 @@ const std::string kLabel63(63, 'a');
 const std::string kLabel61(61, 'b');
 
 const TextCase kTextCases[] = {
-    {"two labels", "example.com", "\x07" "example" "\x03" "com" "\0"s},
-    {"a final dot changes nothing", "example.com.", "\x07" "example" "\x03" "com" "\0"s},
+    {"two labels", "example.com",
+     "\x07"
+     "example"
+     "\x03"
+     "com"
+     "\0"s},
+    {"a final dot changes nothing", "example.com.",
+     "\x07"
+     "example"
+     "\x03"
+     "com"
+     "\0"s},
     {"the root", ".", "\0"s},
-    {"case is kept", "WWW.Example", "\x03" "WWW" "\x07" "Example" "\0"s},
-    {"an escaped dot stays in its label", "a\\.b.com", "\x03" "a.b" "\x03" "com" "\0"s},
-    {"an escaped backslash", "a\\\\b", "\x03" "a\\b" "\0"s},
-    {"a decimal escape", "\\065\\000z", "\x03" "A\0z" "\0"s},
+    {"case is kept", "WWW.Example",
+     "\x03"
+     "WWW"
+     "\x07"
+     "Example"
+     "\0"s},
+    {"an escaped dot stays in its label", "a\\.b.com",
+     "\x03"
+     "a.b"
+     "\x03"
+     "com"
+     "\0"s},
+    {"an escaped backslash", "a\\\\b",
+     "\x03"
+     "a\\b"
+     "\0"s},
+    {"a decimal escape", "\\065\\000z",
+     "\x03"
+     "A\0z"
+     "\0"s},
     {"a label of 63 bytes", kLabel63, "\x3f" + kLabel63 + "\0"s},
-    {"255 bytes in wire form",
-     kLabel63 + "." + kLabel63 + "." + kLabel63 + "." + kLabel61,
+    {"255 bytes in wire form", kLabel63 + "." + kLabel63 + "." + kLabel63 + "." + kLabel61,
      "\x3f" + kLabel63 + "\x3f" + kLabel63 + "\x3f" + kLabel63 + "\x3d" + kLabel61 + "\0"s},
     {"the empty text", "", std::nullopt},
     {"an empty label inside", "a..b", std::nullopt},
@@ -62,13 +87,39 @@ struct ShownCase {
 TEST(NameText, EscapesEveryByteThatIsNotPrintableAscii) {
   const ShownCase cases[] = {
       {"\0"s, "."},
-      {"\x03" "www" "\x07" "Example" "\x03" "COM" "\0"s, "www.Example.COM"},
-      {"\x03" "a.b" "\x03" "com" "\0"s, "a\\.b.com"},
-      {"\x03" "a\\b" "\0"s, "a\\\\b"},
-      {"\x04" "a b\n" "\0"s, "a\\032b\\010"},
-      {"\x03" "\0\x7f\xff" "\0"s, "\\000\\127\\255"},
+      {"\x03"
+       "www"
+       "\x07"
+       "Example"
+       "\x03"
+       "COM"
+       "\0"s,
+       "www.Example.COM"},
+      {"\x03"
+       "a.b"
+       "\x03"
+       "com"
+       "\0"s,
+       "a\\.b.com"},
+      {"\x03"
+       "a\\b"
+       "\0"s,
+       "a\\\\b"},
+      {"\x04"
+       "a b\n"
+       "\0"s,
+       "a\\032b\\010"},
+      {"\x03"
+       "\0\x7f\xff"
+       "\0"s,
+       "\\000\\127\\255"},
       // UTF-8 bytes, as a server may put them in a label.
-      {"\x03" "\xe4\xb8\xad" "\x02" "cn" "\0"s, "\\228\\184\\173.cn"},
+      {"\x03"
+       "\xe4\xb8\xad"
+       "\x02"
+       "cn"
+       "\0"s,
+       "\\228\\184\\173.cn"},
   };
   for (const ShownCase& test : cases) {
     const Name name = Name::from_wire(test.wire);

@@ -25,29 +25,45 @@ struct BomCase {
 
 TEST(EncodingByteOrderMark, OverridesTheFallbackAndIsRemoved) {
   const BomCase cases[] = {
-      {"\xEF\xBB\xBF" "abc", Encoding::ShiftJis, "abc"},
-      {"\xEF\xBB\xBF" "\x82\xA0", Encoding::ShiftJis, R + R},
-      {std::string("\xFF\xFE" "a\0", 4), Encoding::Utf8, "a"},
+      {"\xEF\xBB\xBF"
+       "abc",
+       Encoding::ShiftJis, "abc"},
+      {"\xEF\xBB\xBF"
+       "\x82\xA0",
+       Encoding::ShiftJis, R + R},
+      {std::string("\xFF\xFE"
+                   "a\0",
+                   4),
+       Encoding::Utf8, "a"},
       {std::string("\xFE\xFF\0a", 4), Encoding::Windows1252, "a"},
       {std::string("\xFE\xFF\0a", 4), Encoding::Utf16Le, "a"},
-      {"\xEF\xBB\xBF" "x", Encoding::Replacement, "x"},
+      {"\xEF\xBB\xBF"
+       "x",
+       Encoding::Replacement, "x"},
       {"\xEF\xBB\xBF\xEF\xBB\xBF", Encoding::Utf8, "\xEF\xBB\xBF"},  // only the first one goes
       {"\xEF\xBB\xBF", Encoding::Utf8, ""},
       {"\xFF\xFE", Encoding::Gbk, ""},
       {"\xEF\xBB\xBF\xFF", Encoding::Utf8, R},
       {"\xEF\xBB\xBF\xE4\xBD\xA0", Encoding::ShiftJis, "\xE4\xBD\xA0"},
-      {std::string("\xFF\xFE" "=\xD8\x00\xDE", 6), Encoding::Utf8, "\xF0\x9F\x98\x80"},
+      {std::string("\xFF\xFE"
+                   "=\xD8\x00\xDE",
+                   6),
+       Encoding::Utf8, "\xF0\x9F\x98\x80"},
   };
   for (const auto& [input, fallback, decoded] : cases) {
-    EXPECT_EQ(hex(decode(input, fallback)), hex(decoded)) << hex(input) << " with " << name(fallback);
-    EXPECT_EQ(split_mismatch(input, fallback, decoded), "") << hex(input) << " with " << name(fallback);
+    EXPECT_EQ(hex(decode(input, fallback)), hex(decoded))
+        << hex(input) << " with " << name(fallback);
+    EXPECT_EQ(split_mismatch(input, fallback, decoded), "")
+        << hex(input) << " with " << name(fallback);
   }
 }
 
 TEST(EncodingByteOrderMark, IncompleteMarkIsDecodedByTheFallback) {
   const BomCase cases[] = {
       {"\xEF\xBB", Encoding::Utf8, R},
-      {"\xEF\xBB" "a", Encoding::Utf8, R + "a"},
+      {"\xEF\xBB"
+       "a",
+       Encoding::Utf8, R + "a"},
       {"\xEF\xBB", Encoding::Windows1252, "\xC3\xAF\xC2\xBB"},
       {"\xFF", Encoding::Utf16Le, R},
       {"\xFE", Encoding::Windows1252, "\xC3\xBE"},
@@ -55,8 +71,10 @@ TEST(EncodingByteOrderMark, IncompleteMarkIsDecodedByTheFallback) {
       {"\xEF", Encoding::Utf8, R},
   };
   for (const auto& [input, fallback, decoded] : cases) {
-    EXPECT_EQ(hex(decode(input, fallback)), hex(decoded)) << hex(input) << " with " << name(fallback);
-    EXPECT_EQ(split_mismatch(input, fallback, decoded), "") << hex(input) << " with " << name(fallback);
+    EXPECT_EQ(hex(decode(input, fallback)), hex(decoded))
+        << hex(input) << " with " << name(fallback);
+    EXPECT_EQ(split_mismatch(input, fallback, decoded), "")
+        << hex(input) << " with " << name(fallback);
   }
 }
 

@@ -40,19 +40,25 @@ class CountingSink final : public TextSink {
 // bytes here and there.
 std::string page_unit(Encoding encoding) {
   switch (encoding) {
-    case Encoding::Utf8: return "<li>\xE4\xBD\xA0\xE5\xA5\xBD</li>\xFF\n";
-    case Encoding::Gbk: return "<li>\xC4\xE3\xBA\xC3</li>\xFF\n";
-    case Encoding::ShiftJis: return "<li>\x82\xA0\xB1\x93\xFA</li>\xFD\n";
-    case Encoding::Utf16Le: return std::string("<\0l\0i\0>\0`O}Y=\xD8\x00\xDE\x00\xDC", 18);
-    case Encoding::Iso2022Jp: return "<li>\x1B$B\x24\x22\x1B(B</li>\x0E\n";
-    default: return "<li>caf\xE9</li>\n";
+    case Encoding::Utf8:
+      return "<li>\xE4\xBD\xA0\xE5\xA5\xBD</li>\xFF\n";
+    case Encoding::Gbk:
+      return "<li>\xC4\xE3\xBA\xC3</li>\xFF\n";
+    case Encoding::ShiftJis:
+      return "<li>\x82\xA0\xB1\x93\xFA</li>\xFD\n";
+    case Encoding::Utf16Le:
+      return std::string("<\0l\0i\0>\0`O}Y=\xD8\x00\xDE\x00\xDC", 18);
+    case Encoding::Iso2022Jp:
+      return "<li>\x1B$B\x24\x22\x1B(B</li>\x0E\n";
+    default:
+      return "<li>caf\xE9</li>\n";
   }
 }
 
 TEST(EncodingDecoderMemory, DecodingAllocatesNothingOnceTheBufferIsSized) {
   constexpr std::size_t kChunk = 64 * 1024;
-  for (const Encoding encoding : {Encoding::Utf8, Encoding::Gbk, Encoding::ShiftJis, Encoding::Utf16Le,
-                                  Encoding::Iso2022Jp, Encoding::Windows1252}) {
+  for (const Encoding encoding : {Encoding::Utf8, Encoding::Gbk, Encoding::ShiftJis,
+                                  Encoding::Utf16Le, Encoding::Iso2022Jp, Encoding::Windows1252}) {
     std::string page;
     const std::string unit = page_unit(encoding);
     while (page.size() < 8 * kChunk) page += unit;

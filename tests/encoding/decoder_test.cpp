@@ -36,13 +36,23 @@ struct StreamCase {
 // bytes, once or twice.
 TEST(EncodingDecoder, TextIsTheSameWhereverTheChunksAreSplit) {
   const StreamCase cases[] = {
-      {"UTF-8 characters of 2, 3 and 4 bytes", Encoding::Utf8, "a\xC3\xA9\xE4\xBD\xA0" "b\xF0\x9F\x98\x80",
-       "a\xC3\xA9\xE4\xBD\xA0" "b\xF0\x9F\x98\x80"},
-      {"UTF-8 broken by the next chunk's byte", Encoding::Utf8, "\xF0\x9F\x98" "A\xE4\xBD\xC3\xA9",
+      {"UTF-8 characters of 2, 3 and 4 bytes", Encoding::Utf8,
+       "a\xC3\xA9\xE4\xBD\xA0"
+       "b\xF0\x9F\x98\x80",
+       "a\xC3\xA9\xE4\xBD\xA0"
+       "b\xF0\x9F\x98\x80"},
+      {"UTF-8 broken by the next chunk's byte", Encoding::Utf8,
+       "\xF0\x9F\x98"
+       "A\xE4\xBD\xC3\xA9",
        R + "A" + R + "\xC3\xA9"},
       {"UTF-8 cut off by the end", Encoding::Utf8, "ok\xF0\x9F\x98", "ok" + R},
-      {"UTF-8 byte order mark, then a character", Encoding::ShiftJis, "\xEF\xBB\xBF\xE4\xBD\xA0", "\xE4\xBD\xA0"},
-      {"a byte order mark's start is text", Encoding::Windows1252, "\xEF\xBB" "a", "\xC3\xAF\xC2\xBB" "a"},
+      {"UTF-8 byte order mark, then a character", Encoding::ShiftJis, "\xEF\xBB\xBF\xE4\xBD\xA0",
+       "\xE4\xBD\xA0"},
+      {"a byte order mark's start is text", Encoding::Windows1252,
+       "\xEF\xBB"
+       "a",
+       "\xC3\xAF\xC2\xBB"
+       "a"},
       {"UTF-16LE byte order mark and a surrogate pair", Encoding::Utf8,
        bytes_of({0xFF, 0xFE, 0x60, 0x4F, 0x3D, 0xD8, 0x00, 0xDE}), "\xE4\xBD\xA0\xF0\x9F\x98\x80"},
       {"UTF-16BE byte order mark and a lone lead surrogate", Encoding::Utf8,
@@ -51,28 +61,31 @@ TEST(EncodingDecoder, TextIsTheSameWhereverTheChunksAreSplit) {
        bytes_of({0x41, 0x00, 0x3D, 0xD8, 0x00}), "A" + R},
       {"gb18030 two- and four-byte characters", Encoding::Gb18030, "\xC4\xE3\x81\x30\x81\x30\x80",
        "\xE4\xBD\xA0\xC2\x80\xE2\x82\xAC"},
-      {"gb18030 four bytes broken at the third", Encoding::Gb18030, "\x81\x30\x41\xC4\xE3", R + "0A\xE4\xBD\xA0"},
+      {"gb18030 four bytes broken at the third", Encoding::Gb18030, "\x81\x30\x41\xC4\xE3",
+       R + "0A\xE4\xBD\xA0"},
       {"gb18030 lead bytes left at the end", Encoding::Gbk, "a\x81\x30\x81", "a" + R},
       {"Big5 letter with mark and a lone trailing lead", Encoding::Big5, "\x88\x62\xA4\xA4\xA4",
        "\xC3\x8A\xCC\x84\xE4\xB8\xAD" + R},
-      {"EUC-JP of three kinds and a cut-off JIS X 0212", Encoding::EucJp, "\x8F\xA2\xAF\x8E\xA1\xA4\xA2\x8F\xA2",
-       "\xCB\x98\xEF\xBD\xA1\xE3\x81\x82" + R},
+      {"EUC-JP of three kinds and a cut-off JIS X 0212", Encoding::EucJp,
+       "\x8F\xA2\xAF\x8E\xA1\xA4\xA2\x8F\xA2", "\xCB\x98\xEF\xBD\xA1\xE3\x81\x82" + R},
       {"Shift_JIS with katakana and a lone trailing lead", Encoding::ShiftJis, "\x82\xA0\xA1\x81",
        "\xE3\x81\x82\xEF\xBD\xA1" + R},
-      {"EUC-KR with an ASCII trail and a lone trailing lead", Encoding::EucKr, "\xB0\xA1\x81\x20\xB0",
-       "\xEA\xB0\x80" + R + " " + R},
+      {"EUC-KR with an ASCII trail and a lone trailing lead", Encoding::EucKr,
+       "\xB0\xA1\x81\x20\xB0", "\xEA\xB0\x80" + R + " " + R},
       {"ISO-2022-JP switching four times", Encoding::Iso2022Jp,
        kEsc + "$B\x24\x22" + kEsc + "(Ba" + kEsc + "(J\x5C" + kEsc + "(I\x21",
-       "\xE3\x81\x82" "a\xC2\xA5\xEF\xBD\xA1"},
+       "\xE3\x81\x82"
+       "a\xC2\xA5\xEF\xBD\xA1"},
       // The '$' and 'X' after the broken escape form a two-byte character
       // (jis0208 pointer 337, U+3078).
-      {"ISO-2022-JP broken escape in the two-byte state", Encoding::Iso2022Jp, kEsc + "$B" + kEsc + "$X",
-       R + "\xE3\x81\xB8"},
-      {"ISO-2022-JP broken escape in the Roman state", Encoding::Iso2022Jp, kEsc + "(J" + kEsc + "$X\x5C",
-       R + "$X\xC2\xA5"},
-      {"ISO-2022-JP escapes in a row, and one cut off", Encoding::Iso2022Jp, kEsc + "(B" + kEsc + "(Bz" + kEsc + "$",
-       R + "z" + R + "$"},
-      {"ISO-2022-JP character cut off by the end", Encoding::Iso2022Jp, kEsc + "$B\x24\x22\x24", "\xE3\x81\x82" + R},
+      {"ISO-2022-JP broken escape in the two-byte state", Encoding::Iso2022Jp,
+       kEsc + "$B" + kEsc + "$X", R + "\xE3\x81\xB8"},
+      {"ISO-2022-JP broken escape in the Roman state", Encoding::Iso2022Jp,
+       kEsc + "(J" + kEsc + "$X\x5C", R + "$X\xC2\xA5"},
+      {"ISO-2022-JP escapes in a row, and one cut off", Encoding::Iso2022Jp,
+       kEsc + "(B" + kEsc + "(Bz" + kEsc + "$", R + "z" + R + "$"},
+      {"ISO-2022-JP character cut off by the end", Encoding::Iso2022Jp, kEsc + "$B\x24\x22\x24",
+       "\xE3\x81\x82" + R},
       {"windows-1252", Encoding::Windows1252, "caf\xE9 \x81", "caf\xC3\xA9 \xC2\x81"},
       {"x-user-defined", Encoding::XUserDefined, "a\x80\xFF", "a\xEF\x9E\x80\xEF\x9F\xBF"},
       {"replacement", Encoding::Replacement, "abc", R},
@@ -95,7 +108,10 @@ TEST(EncodingDecoder, HadErrorsTellsWhetherMalformedInputBecameReplacementCharac
       {Encoding::Utf8, "plain \xE4\xBD\xA0", false},
       {Encoding::Utf8, "a\xEF\xBF\xBD", false},  // U+FFFD in the input is a character
       {Encoding::Utf8, "\xEF\xBB\xBF", false},
-      {Encoding::Utf8, "a\xFF" "b", true},
+      {Encoding::Utf8,
+       "a\xFF"
+       "b",
+       true},
       {Encoding::Utf8, "a\xE4\xBD", true},  // known only at the end
       {Encoding::Gbk, "\xC4\xE3", false},
       {Encoding::Gb18030, "\x84\x31\xA4\x37", false},  // U+FFFD by the four-byte ranges
@@ -115,7 +131,8 @@ TEST(EncodingDecoder, HadErrorsTellsWhetherMalformedInputBecameReplacementCharac
     for (const std::vector<std::size_t>& sizes : {std::vector<std::size_t>{1 << 20}, {1, 0}}) {
       bool errors = !had_errors;
       decode_in_chunks(input, fallback, sizes, &errors);
-      EXPECT_EQ(errors, had_errors) << name(fallback) << ": " << hex(input) << " in chunks of " << sizes[0];
+      EXPECT_EQ(errors, had_errors)
+          << name(fallback) << ": " << hex(input) << " in chunks of " << sizes[0];
     }
   }
 }
@@ -142,7 +159,7 @@ TEST(EncodingDecoder, EncodingIsSettledByTheFirstBytes) {
 }
 
 TEST(EncodingDecoder, WellFormedUtf8ReachesTheSinkAsViewsIntoTheChunk) {
-  const std::string first = "<p>caf\xC3\xA9 \xE4\xBD";     // ends inside a character
+  const std::string first = "<p>caf\xC3\xA9 \xE4\xBD";    // ends inside a character
   const std::string second = "\xA0</p>\xF0\x9F\x98\x80";  // completes it
   const std::string third = "\xEF\xBF\xBD and more";
   RecordingSink sink;
@@ -173,8 +190,9 @@ TEST(EncodingDecoder, WellFormedUtf8ReachesTheSinkAsViewsIntoTheChunk) {
 
 TEST(EncodingDecoder, AsciiChunksReachTheSinkAsViewsInEveryAsciiCompatibleEncoding) {
   const std::string ascii = "<!DOCTYPE html><title>plain</title>";
-  for (const Encoding encoding : {Encoding::Utf8, Encoding::Windows1252, Encoding::Gbk, Encoding::ShiftJis,
-                                  Encoding::EucKr, Encoding::Big5, Encoding::EucJp, Encoding::XUserDefined}) {
+  for (const Encoding encoding :
+       {Encoding::Utf8, Encoding::Windows1252, Encoding::Gbk, Encoding::ShiftJis, Encoding::EucKr,
+        Encoding::Big5, Encoding::EucJp, Encoding::XUserDefined}) {
     RecordingSink sink;
     Decoder decoder(encoding);
     decoder.decode(ascii, sink);
@@ -208,7 +226,8 @@ TEST(EncodingDecoder, DecodedTextLeavesTheBufferOncePerChunk) {
 // character boundary: the byte after a piece never continues a character.
 TEST(EncodingDecoder, PiecesOfALargeChunkEndAtCharacterBoundaries) {
   std::string mislabelled;  // malformed UTF-8 between well-formed runs
-  while (mislabelled.size() < (1 << 20)) mislabelled += "\xE4\xBD\xA0\xE5\xA5\xBD\xF0\x9F\x98\x80\xFF";
+  while (mislabelled.size() < (1 << 20))
+    mislabelled += "\xE4\xBD\xA0\xE5\xA5\xBD\xF0\x9F\x98\x80\xFF";
   const StreamCase cases[] = {
       {"GBK", Encoding::Gbk, gbk_text(1 << 20), ""},
       {"malformed UTF-8", Encoding::Utf8, mislabelled, ""},
@@ -223,7 +242,8 @@ TEST(EncodingDecoder, PiecesOfALargeChunkEndAtCharacterBoundaries) {
     for (const std::string& piece : sink.pieces) {
       end += piece.size();
       if (end < sink.text.size()) {
-        EXPECT_NE(static_cast<unsigned char>(sink.text[end]) & 0xC0, 0x80) << what << ": piece ends at " << end;
+        EXPECT_NE(static_cast<unsigned char>(sink.text[end]) & 0xC0, 0x80)
+            << what << ": piece ends at " << end;
       }
     }
     EXPECT_EQ(sink.text, decode(input, fallback)) << what;
@@ -241,16 +261,22 @@ TEST(EncodingUtf8Validator, GivesTheSameVerdictForEverySplit) {
   const ValidityCase cases[] = {
       {"", true},
       {"plain", true},
-      {"\xEF\xBB\xBF" "bom", true},  // a byte order mark is an ordinary character here
+      {"\xEF\xBB\xBF"
+       "bom",
+       true},  // a byte order mark is an ordinary character here
       {"\xC3\xA9\xE4\xBD\xA0\xF0\x9F\x98\x80\xF4\x8F\xBF\xBF", true},
       {"\xEF\xBF\xBD", true},
-      {"a\xE4\xBD", false},        // cut off by the end
+      {"a\xE4\xBD", false},  // cut off by the end
       {"\xF0\x9F\x98", false},
-      {"\xE4" "A\xBD", false},     // broken by an ASCII byte
-      {"\xE0\x80\x80", false},     // overlong
-      {"\xED\xA0\x80", false},     // a surrogate
-      {"\xF4\x90\x80\x80", false}, // above U+10FFFF
-      {"\xFF" "abc", false},
+      {"\xE4"
+       "A\xBD",
+       false},                      // broken by an ASCII byte
+      {"\xE0\x80\x80", false},      // overlong
+      {"\xED\xA0\x80", false},      // a surrogate
+      {"\xF4\x90\x80\x80", false},  // above U+10FFFF
+      {"\xFF"
+       "abc",
+       false},
       {"abc\x80", false},
       {"\xC3\xA9\xC3", false},
   };

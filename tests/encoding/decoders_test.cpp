@@ -41,13 +41,13 @@ TEST(EncodingDecoders, Utf16PairsSurrogatesAndReplacesLoneOnes) {
       {Encoding::Utf16Le, bytes({0x3D, 0xD8, 0x00, 0xDE}), "\xF0\x9F\x98\x80"},
       {Encoding::Utf16Be, bytes({0xD8, 0x3D, 0xDE, 0x00}), "\xF0\x9F\x98\x80"},
       {Encoding::Utf16Be, bytes({0xDB, 0xFF, 0xDF, 0xFF}), "\xF4\x8F\xBF\xBF"},
-      {Encoding::Utf16Le, bytes({0x00, 0xDC, 'A', 0}), R + "A"},                  // trail surrogate alone
-      {Encoding::Utf16Le, bytes({0x3D, 0xD8, 'A', 0}), R + "A"},                  // lead without trail
+      {Encoding::Utf16Le, bytes({0x00, 0xDC, 'A', 0}), R + "A"},  // trail surrogate alone
+      {Encoding::Utf16Le, bytes({0x3D, 0xD8, 'A', 0}), R + "A"},  // lead without trail
       {Encoding::Utf16Le, bytes({0x3D, 0xD8, 0x3D, 0xD8, 0x00, 0xDE}), R + "\xF0\x9F\x98\x80"},
-      {Encoding::Utf16Le, bytes({0x3D, 0xD8}), R},                                // lead at the end
-      {Encoding::Utf16Le, bytes({0x3D, 0xD8, 0x00}), R},                          // and an odd byte: one error
-      {Encoding::Utf16Be, bytes({0, 'A', 0}), "A" + R},                           // odd byte at the end
-      {Encoding::Utf16Le, bytes({'a', 0, 0xFE, 0xFF}), "a\xEF\xBF\xBE"},          // U+FFFE is a character
+      {Encoding::Utf16Le, bytes({0x3D, 0xD8}), R},        // lead at the end
+      {Encoding::Utf16Le, bytes({0x3D, 0xD8, 0x00}), R},  // and an odd byte: one error
+      {Encoding::Utf16Be, bytes({0, 'A', 0}), "A" + R},   // odd byte at the end
+      {Encoding::Utf16Le, bytes({'a', 0, 0xFE, 0xFF}), "a\xEF\xBF\xBE"},  // U+FFFE is a character
       {Encoding::Utf16Le, "", ""},
   });
 }
@@ -68,20 +68,21 @@ TEST(EncodingDecoders, Gb18030HandlesTwoAndFourByteSequencesAndTheirErrors) {
         {encoding, "\x80", "\xE2\x82\xAC"},
         {encoding, "\xA3\xA0", "\xE3\x80\x80"},
         {encoding, "\xFF", R},
-        {encoding, "\x81\x7F", R + "\x7F"},                   // ASCII trail decoded afresh
-        {encoding, "\x81\xFF", R},                            // non-ASCII trail consumed
+        {encoding, "\x81\x7F", R + "\x7F"},  // ASCII trail decoded afresh
+        {encoding, "\x81\xFF", R},           // non-ASCII trail consumed
         {encoding, "\x81", R},
-        {encoding, "\x81\x30", R},                            // cut off: one error
+        {encoding, "\x81\x30", R},  // cut off: one error
         {encoding, "\x81\x30\x81", R},
         {encoding, "\x81\x30\x41", R + "0A"},
-        {encoding, "\x81\x30\x81\x41", R + "0\xE4\xB8\x84"},  // the 81 41 after the digit is a character
+        {encoding, "\x81\x30\x81\x41",
+         R + "0\xE4\xB8\x84"},  // the 81 41 after the digit is a character
         {encoding, "\x81\x30\x81\x30", "\xC2\x80"},
-        {encoding, "\x81\x35\xF4\x37", "\xEE\x9F\x87"},       // pointer 7457: U+E7C7
-        {encoding, "\x84\x31\xA4\x39", "\xEF\xBF\xBF"},       // pointer 39419: U+FFFF
-        {encoding, "\x84\x31\xA5\x30", R},                    // pointer 39420: none
-        {encoding, "\x8F\x39\xFE\x39", R},                    // last pointer below the supplementary planes
-        {encoding, "\x90\x30\x81\x30", "\xF0\x90\x80\x80"},   // pointer 189000: U+10000
-        {encoding, "\xE3\x32\x9A\x35", "\xF4\x8F\xBF\xBF"},   // pointer 1237575: U+10FFFF
+        {encoding, "\x81\x35\xF4\x37", "\xEE\x9F\x87"},  // pointer 7457: U+E7C7
+        {encoding, "\x84\x31\xA4\x39", "\xEF\xBF\xBF"},  // pointer 39419: U+FFFF
+        {encoding, "\x84\x31\xA5\x30", R},               // pointer 39420: none
+        {encoding, "\x8F\x39\xFE\x39", R},  // last pointer below the supplementary planes
+        {encoding, "\x90\x30\x81\x30", "\xF0\x90\x80\x80"},  // pointer 189000: U+10000
+        {encoding, "\xE3\x32\x9A\x35", "\xF4\x8F\xBF\xBF"},  // pointer 1237575: U+10FFFF
         {encoding, "\xE3\x32\x9A\x36", R},
         {encoding, "\xFE\x39\xFE\x39", R},
     });
@@ -106,8 +107,8 @@ TEST(EncodingDecoders, EucJpHandlesItsThreeKindsOfSequences) {
   expect_decodes({
       {Encoding::EucJp, "\xA4\xA2", "\xE3\x81\x82"},
       {Encoding::EucJp, "\x8E\xA1\x8E\xDF", "\xEF\xBD\xA1\xEF\xBE\x9F"},
-      {Encoding::EucJp, "\x8F\xA2\xAF", "\xCB\x98"},     // jis0212 pointer 108
-      {Encoding::EucJp, "\x8F\xA1\xA1", R},              // jis0212 pointer 0 has no entry
+      {Encoding::EucJp, "\x8F\xA2\xAF", "\xCB\x98"},  // jis0212 pointer 108
+      {Encoding::EucJp, "\x8F\xA1\xA1", R},           // jis0212 pointer 0 has no entry
       {Encoding::EucJp, "\x8F\xA2\x41", R + "A"},
       {Encoding::EucJp, "\x8F\xA2", R},
       {Encoding::EucJp, "\x8F\x41", R + "A"},
@@ -163,7 +164,7 @@ TEST(EncodingDecoders, Iso2022JpSwitchesStatesByEscapeSequences) {
       {Encoding::Iso2022Jp, esc + "(J\x0E", R},
       {Encoding::Iso2022Jp, esc + "(I\x60", R},
       {Encoding::Iso2022Jp, esc + "$B\n", R},
-      {Encoding::Iso2022Jp, esc + "$B\x78\x79", R},          // pointer 8266 has no entry
+      {Encoding::Iso2022Jp, esc + "$B\x78\x79", R},  // pointer 8266 has no entry
       // Broken escape sequences: the bytes after ESC are decoded afresh.
       {Encoding::Iso2022Jp, esc, R},
       {Encoding::Iso2022Jp, esc + "X", R + "X"},

@@ -51,7 +51,8 @@ IndexCheck check_pointers(Encoding encoding, const Index& index, std::uint32_t e
     const std::string bytes = bytes_for(pointer);
     const std::string decoded = decode(bytes, encoding);
     const std::string want = expected(pointer, static_cast<unsigned char>(bytes.back()));
-    EXPECT_EQ(hex(decoded), hex(want)) << name(encoding) << " pointer " << pointer << " bytes " << hex(bytes);
+    EXPECT_EQ(hex(decoded), hex(want))
+        << name(encoding) << " pointer " << pointer << " bytes " << hex(bytes);
     ++check.pointers;
     if (index.count(pointer)) ++check.entries;
   }
@@ -59,26 +60,42 @@ IndexCheck check_pointers(Encoding encoding, const Index& index, std::uint32_t e
 }
 
 void report(std::string_view what, const IndexCheck& check, std::size_t index_size) {
-  EXPECT_EQ(check.entries, index_size) << what << ": some index entries lie outside the pointers decoded";
-  std::cout << what << ": " << check.entries << " index entries, " << check.pointers << " pointers\n";
+  EXPECT_EQ(check.entries, index_size)
+      << what << ": some index entries lie outside the pointers decoded";
+  std::cout << what << ": " << check.entries << " index entries, " << check.pointers
+            << " pointers\n";
 }
 
 TEST(EncodingIndexes, SingleByteEncodingsDecodeEveryHighByteByTheirIndex) {
   const std::pair<Encoding, const char*> encodings[] = {
-      {Encoding::Ibm866, "ibm866"},           {Encoding::Iso8859_2, "iso-8859-2"},
-      {Encoding::Iso8859_3, "iso-8859-3"},    {Encoding::Iso8859_4, "iso-8859-4"},
-      {Encoding::Iso8859_5, "iso-8859-5"},    {Encoding::Iso8859_6, "iso-8859-6"},
-      {Encoding::Iso8859_7, "iso-8859-7"},    {Encoding::Iso8859_8, "iso-8859-8"},
-      {Encoding::Iso8859_8I, "iso-8859-8"},   {Encoding::Iso8859_10, "iso-8859-10"},
-      {Encoding::Iso8859_13, "iso-8859-13"},  {Encoding::Iso8859_14, "iso-8859-14"},
-      {Encoding::Iso8859_15, "iso-8859-15"},  {Encoding::Iso8859_16, "iso-8859-16"},
-      {Encoding::Koi8R, "koi8-r"},            {Encoding::Koi8U, "koi8-u"},
-      {Encoding::Macintosh, "macintosh"},     {Encoding::Windows874, "windows-874"},
-      {Encoding::Windows1250, "windows-1250"}, {Encoding::Windows1251, "windows-1251"},
-      {Encoding::Windows1252, "windows-1252"}, {Encoding::Windows1253, "windows-1253"},
-      {Encoding::Windows1254, "windows-1254"}, {Encoding::Windows1255, "windows-1255"},
-      {Encoding::Windows1256, "windows-1256"}, {Encoding::Windows1257, "windows-1257"},
-      {Encoding::Windows1258, "windows-1258"}, {Encoding::XMacCyrillic, "x-mac-cyrillic"},
+      {Encoding::Ibm866, "ibm866"},
+      {Encoding::Iso8859_2, "iso-8859-2"},
+      {Encoding::Iso8859_3, "iso-8859-3"},
+      {Encoding::Iso8859_4, "iso-8859-4"},
+      {Encoding::Iso8859_5, "iso-8859-5"},
+      {Encoding::Iso8859_6, "iso-8859-6"},
+      {Encoding::Iso8859_7, "iso-8859-7"},
+      {Encoding::Iso8859_8, "iso-8859-8"},
+      {Encoding::Iso8859_8I, "iso-8859-8"},
+      {Encoding::Iso8859_10, "iso-8859-10"},
+      {Encoding::Iso8859_13, "iso-8859-13"},
+      {Encoding::Iso8859_14, "iso-8859-14"},
+      {Encoding::Iso8859_15, "iso-8859-15"},
+      {Encoding::Iso8859_16, "iso-8859-16"},
+      {Encoding::Koi8R, "koi8-r"},
+      {Encoding::Koi8U, "koi8-u"},
+      {Encoding::Macintosh, "macintosh"},
+      {Encoding::Windows874, "windows-874"},
+      {Encoding::Windows1250, "windows-1250"},
+      {Encoding::Windows1251, "windows-1251"},
+      {Encoding::Windows1252, "windows-1252"},
+      {Encoding::Windows1253, "windows-1253"},
+      {Encoding::Windows1254, "windows-1254"},
+      {Encoding::Windows1255, "windows-1255"},
+      {Encoding::Windows1256, "windows-1256"},
+      {Encoding::Windows1257, "windows-1257"},
+      {Encoding::Windows1258, "windows-1258"},
+      {Encoding::XMacCyrillic, "x-mac-cyrillic"},
   };
   std::string ascii;
   for (int b = 0; b < 0x80; ++b) ascii += static_cast<char>(b);
@@ -87,13 +104,16 @@ TEST(EncodingIndexes, SingleByteEncodingsDecodeEveryHighByteByTheirIndex) {
     const auto index = read_index(index_name);
     const auto check = check_pointers(
         encoding, index, 128, [](std::uint32_t p) { return bytes_of({0x80 + p}); },
-        [&](std::uint32_t p, unsigned) { return index.count(p) ? utf8(index.at(p)) : std::string(kReplacement); });
+        [&](std::uint32_t p, unsigned) {
+          return index.count(p) ? utf8(index.at(p)) : std::string(kReplacement);
+        });
     EXPECT_EQ(check.entries, index.size()) << index_name;
     entries += check.entries;
     // ASCII stands for itself in every one of them.
     EXPECT_EQ(decode(ascii, encoding), ascii) << index_name;
   }
-  std::cout << "single-byte: " << entries << " index entries in " << std::size(encodings) << " encodings\n";
+  std::cout << "single-byte: " << entries << " index entries in " << std::size(encodings)
+            << " encodings\n";
 }
 
 TEST(EncodingIndexes, Gb18030AndGbkDecodeEveryTwoBytePointer) {
@@ -102,8 +122,11 @@ TEST(EncodingIndexes, Gb18030AndGbkDecodeEveryTwoBytePointer) {
     const unsigned trail = p % 190;
     return bytes_of({0x81 + p / 190, trail + (trail < 0x3F ? 0x40u : 0x41u)});
   };
-  const auto expected = [&](std::uint32_t p, unsigned trail) { return expected_for(index, p, trail); };
-  report("gb18030", check_pointers(Encoding::Gb18030, index, 126 * 190, bytes_for, expected), index.size());
+  const auto expected = [&](std::uint32_t p, unsigned trail) {
+    return expected_for(index, p, trail);
+  };
+  report("gb18030", check_pointers(Encoding::Gb18030, index, 126 * 190, bytes_for, expected),
+         index.size());
   report("GBK", check_pointers(Encoding::Gbk, index, 126 * 190, bytes_for, expected), index.size());
 }
 
@@ -149,26 +172,30 @@ TEST(EncodingIndexes, Gb18030DecodesEveryFourBytePointer) {
     // Find the first pointer that decodes wrong, one at a time.
     for (std::size_t at = 0; at < input.size(); at += 4) {
       const std::string bytes = input.substr(at, 4);
-      const auto byte = [&bytes](std::size_t i) -> std::uint32_t { return static_cast<unsigned char>(bytes[i]); };
+      const auto byte = [&bytes](std::size_t i) -> std::uint32_t {
+        return static_cast<unsigned char>(bytes[i]);
+      };
       const std::uint32_t pointer =
-          (((byte(0) - 0x81) * 10 + (byte(1) - 0x30)) * 126 + (byte(2) - 0x81)) * 10 + (byte(3) - 0x30);
+          (((byte(0) - 0x81) * 10 + (byte(1) - 0x30)) * 126 + (byte(2) - 0x81)) * 10 +
+          (byte(3) - 0x30);
       const char32_t code_point = ranges_code_point(ranges, pointer);
       const std::string one = code_point != 0 ? utf8(code_point) : std::string(kReplacement);
       ASSERT_EQ(hex(decode(bytes, Encoding::Gb18030)), hex(one)) << "pointer " << pointer;
     }
     FAIL() << "the pointers decode right one at a time but not together";
   }
-  std::cout << "gb18030 ranges: " << ranges.size() << " ranges, " << input.size() / 4 << " pointers, "
-            << characters << " characters\n";
+  std::cout << "gb18030 ranges: " << ranges.size() << " ranges, " << input.size() / 4
+            << " pointers, " << characters << " characters\n";
 }
 
 TEST(EncodingIndexes, Big5DecodesEveryPointer) {
   const auto index = read_index("big5");
   // Four pointers without an index entry stand for a letter with a
   // combining mark.
-  const std::map<std::uint32_t, std::string> letters_with_marks = {
-      {1133, "\xC3\x8A\xCC\x84"}, {1135, "\xC3\x8A\xCC\x8C"},
-      {1164, "\xC3\xAA\xCC\x84"}, {1166, "\xC3\xAA\xCC\x8C"}};
+  const std::map<std::uint32_t, std::string> letters_with_marks = {{1133, "\xC3\x8A\xCC\x84"},
+                                                                   {1135, "\xC3\x8A\xCC\x8C"},
+                                                                   {1164, "\xC3\xAA\xCC\x84"},
+                                                                   {1166, "\xC3\xAA\xCC\x8C"}};
   const auto check = check_pointers(
       Encoding::Big5, index, 126 * 157,
       [](std::uint32_t p) {
@@ -186,24 +213,34 @@ TEST(EncodingIndexes, EucKrDecodesEveryPointer) {
   const auto index = read_index("euc-kr");
   const auto check = check_pointers(
       Encoding::EucKr, index, 126 * 190,
-      [](std::uint32_t p) { return bytes_of({0x81 + p / 190, 0x41 + p % 190}); },
+      [](std::uint32_t p) {
+        return bytes_of({0x81 + p / 190, 0x41 + p % 190});
+      },
       [&](std::uint32_t p, unsigned trail) { return expected_for(index, p, trail); });
   report("EUC-KR", check, index.size());
 }
 
 TEST(EncodingIndexes, Jis0208DecodesThroughEucJpIso2022JpAndShiftJis) {
   const auto index = read_index("jis0208");
-  const auto expected = [&](std::uint32_t p, unsigned trail) { return expected_for(index, p, trail); };
+  const auto expected = [&](std::uint32_t p, unsigned trail) {
+    return expected_for(index, p, trail);
+  };
 
   const auto euc_jp = check_pointers(
       Encoding::EucJp, index, 94 * 94,
-      [](std::uint32_t p) { return bytes_of({0xA1 + p / 94, 0xA1 + p % 94}); }, expected);
-  std::cout << "jis0208 via EUC-JP: " << euc_jp.entries << " index entries, " << euc_jp.pointers << " pointers\n";
+      [](std::uint32_t p) {
+        return bytes_of({0xA1 + p / 94, 0xA1 + p % 94});
+      },
+      expected);
+  std::cout << "jis0208 via EUC-JP: " << euc_jp.entries << " index entries, " << euc_jp.pointers
+            << " pointers\n";
 
   // In ISO-2022-JP a pointer without an entry consumes both of its bytes.
   const auto iso_2022_jp = check_pointers(
       Encoding::Iso2022Jp, index, 94 * 94,
-      [](std::uint32_t p) { return bytes_of({0x1B, '$', 'B', 0x21 + p / 94, 0x21 + p % 94}); },
+      [](std::uint32_t p) {
+        return bytes_of({0x1B, '$', 'B', 0x21 + p / 94, 0x21 + p % 94});
+      },
       [&](std::uint32_t p, unsigned) {
         return index.count(p) ? utf8(index.at(p)) : std::string(kReplacement);
       });
@@ -218,7 +255,8 @@ TEST(EncodingIndexes, Jis0208DecodesThroughEucJpIso2022JpAndShiftJis) {
       [](std::uint32_t p) {
         const unsigned lead = p / 188;
         const unsigned trail = p % 188;
-        return bytes_of({lead + (lead < 0x1F ? 0x81u : 0xC1u), trail + (trail < 0x3F ? 0x40u : 0x41u)});
+        return bytes_of(
+            {lead + (lead < 0x1F ? 0x81u : 0xC1u), trail + (trail < 0x3F ? 0x40u : 0x41u)});
       },
       [&](std::uint32_t p, unsigned trail) {
         return p >= 8836 && p <= 10715 ? utf8(0xE000 + (p - 8836)) : expected_for(index, p, trail);
@@ -230,7 +268,9 @@ TEST(EncodingIndexes, Jis0212DecodesThroughEucJp) {
   const auto index = read_index("jis0212");
   const auto check = check_pointers(
       Encoding::EucJp, index, 94 * 94,
-      [](std::uint32_t p) { return bytes_of({0x8F, 0xA1 + p / 94, 0xA1 + p % 94}); },
+      [](std::uint32_t p) {
+        return bytes_of({0x8F, 0xA1 + p / 94, 0xA1 + p % 94});
+      },
       [&](std::uint32_t p, unsigned trail) { return expected_for(index, p, trail); });
   report("jis0212 via EUC-JP", check, index.size());
 }

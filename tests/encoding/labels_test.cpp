@@ -70,9 +70,9 @@ TEST(EncodingLabels, LabelsAreMatchedExactlyAfterTrimming) {
       "",
       " \t ",
       "utf-9",
-      "utf 8",             // inner whitespace is not trimmed
-      "utf-8\v",           // vertical tab is not ASCII whitespace
-      "utf-8\xC2\xA0",     // nor is a no-break space
+      "utf 8",              // inner whitespace is not trimmed
+      "utf-8\v",            // vertical tab is not ASCII whitespace
+      "utf-8\xC2\xA0",      // nor is a no-break space
       "\xE2\x84\xAAoi8-r",  // KELVIN SIGN does not fold to 'k'
       "x-mac-cyrillic-and-then-some-more",
       "latin",

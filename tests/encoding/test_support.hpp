@@ -61,8 +61,11 @@ inline std::map<std::uint32_t, char32_t> read_index(const std::string& name) {
     if (!(fields >> pointer >> code_point) || !code_point.starts_with("0x")) {
       throw std::runtime_error("index " + name + ": unreadable line '" + line + "'");
     }
-    if (!index.emplace(pointer, static_cast<char32_t>(std::stoul(code_point.substr(2), nullptr, 16))).second) {
-      throw std::runtime_error("index " + name + ": pointer " + std::to_string(pointer) + " listed twice");
+    if (!index
+             .emplace(pointer, static_cast<char32_t>(std::stoul(code_point.substr(2), nullptr, 16)))
+             .second) {
+      throw std::runtime_error("index " + name + ": pointer " + std::to_string(pointer) +
+                               " listed twice");
     }
   }
   if (index.empty()) throw std::runtime_error("empty index " + name);
@@ -88,7 +91,8 @@ class RecordingSink final : public TextSink {
 /// and at least one size must not be 0), with `had_errors` set to its
 /// verdict.
 inline std::string decode_in_chunks(std::string_view input, Encoding fallback,
-                                    const std::vector<std::size_t>& sizes, bool* had_errors = nullptr) {
+                                    const std::vector<std::size_t>& sizes,
+                                    bool* had_errors = nullptr) {
   Decoder decoder(fallback);
   RecordingSink sink;
   std::size_t at = 0;
@@ -106,7 +110,8 @@ inline std::string decode_in_chunks(std::string_view input, Encoding fallback,
 /// split at every pair of points (inputs of up to 24 bytes), and one byte
 /// at a time with an empty chunk after each. Returns how the first result
 /// that differs from `expected` was split, or "" when none differs.
-inline std::string split_mismatch(std::string_view input, Encoding fallback, std::string_view expected) {
+inline std::string split_mismatch(std::string_view input, Encoding fallback,
+                                  std::string_view expected) {
   const std::size_t n = input.size();
   std::vector<std::vector<std::size_t>> splits = {{1, 0}};
   for (std::size_t a = 0; a <= n; ++a) {

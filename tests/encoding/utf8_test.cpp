@@ -35,9 +35,9 @@ TEST(EncodingUtf8, ReplacesEachMaximalInvalidSubpartWithOneReplacementCharacter)
       {"\xC3\xA9\xE4\xBD\xA0\xF0\x9F\x98\x80", "\xC3\xA9\xE4\xBD\xA0\xF0\x9F\x98\x80"},
       {"\x80", R},
       {"\xBF\x80", R + R},
-      {"\xC0\x80", R + R},          // overlong two-byte form: C0 is never a lead byte
+      {"\xC0\x80", R + R},  // overlong two-byte form: C0 is never a lead byte
       {"\xC1\xBF", R + R},
-      {"\xC2", R},                  // cut off by the end
+      {"\xC2", R},  // cut off by the end
       {"\xC2\x41", R + "A"},
       {"\xC2\xC2\xA9", R + "\xC2\xA9"},
       {"\xE0\x80\x80", R + R + R},  // overlong three-byte form
@@ -55,9 +55,11 @@ TEST(EncodingUtf8, ReplacesEachMaximalInvalidSubpartWithOneReplacementCharacter)
       {"\xF5\x80\x80\x80", R + R + R + R},
       {"\xFE\xFE\xFF", R + R + R},
       // The example of the Unicode Standard's chapter 3, "U+FFFD Substitution of Maximal Subparts".
-      {"\x61\xF1\x80\x80\xE1\x80\xC2\x62\x80\x63\x80\xBF\x64", "a" + R + R + R + "b" + R + "c" + R + R + "d"},
+      {"\x61\xF1\x80\x80\xE1\x80\xC2\x62\x80\x63\x80\xBF\x64",
+       "a" + R + R + R + "b" + R + "c" + R + R + "d"},
       // An error between long ASCII runs.
-      {std::string(40, 'x') + "\xFF" + std::string(70, 'y'), std::string(40, 'x') + R + std::string(70, 'y')},
+      {std::string(40, 'x') + "\xFF" + std::string(70, 'y'),
+       std::string(40, 'x') + R + std::string(70, 'y')},
   };
   for (const auto& [input, decoded] : cases) {
     EXPECT_EQ(hex(decode(input, Encoding::Utf8)), hex(decoded)) << hex(input);

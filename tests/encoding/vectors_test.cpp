@@ -41,20 +41,25 @@ std::string first_difference(const std::string& got, const std::string& want) {
 
 TEST(EncodingVectors, WholeFilesDecodeToTheirReference) {
   const Vector vectors[] = {
-      {"big5", Encoding::Big5},         {"euc_kr", Encoding::EucKr},
-      {"gb18030", Encoding::Gb18030},   {"gb18030", Encoding::Gbk},
-      {"iso_2022_jp", Encoding::Iso2022Jp}, {"jis0208", Encoding::EucJp},
-      {"jis0212", Encoding::EucJp},     {"shift_jis", Encoding::ShiftJis},
+      {"big5", Encoding::Big5},
+      {"euc_kr", Encoding::EucKr},
+      {"gb18030", Encoding::Gb18030},
+      {"gb18030", Encoding::Gbk},
+      {"iso_2022_jp", Encoding::Iso2022Jp},
+      {"jis0208", Encoding::EucJp},
+      {"jis0212", Encoding::EucJp},
+      {"shift_jis", Encoding::ShiftJis},
   };
   for (const auto& [file, encoding] : vectors) {
     const std::string input = read_data_file(std::string("vectors/") + file + "_in.txt");
     const std::string reference = read_data_file(std::string("vectors/") + file + "_in_ref.txt");
     const std::string decoded = decode(input, encoding);
-    EXPECT_TRUE(decoded == reference) << file << " as " << name(encoding) << ": "
-                                      << first_difference(decoded, reference);
+    EXPECT_TRUE(decoded == reference)
+        << file << " as " << name(encoding) << ": " << first_difference(decoded, reference);
     // Chunk sizes that cut characters at every offset in turn, empty
     // chunks included.
-    for (const std::vector<std::size_t>& sizes : {std::vector<std::size_t>{1}, {3, 0, 5, 2}, {4093}}) {
+    for (const std::vector<std::size_t>& sizes :
+         {std::vector<std::size_t>{1}, {3, 0, 5, 2}, {4093}}) {
       EXPECT_TRUE(testing::decode_in_chunks(input, encoding, sizes) == reference)
           << file << " as " << name(encoding) << " in chunks of " << sizes[0];
     }

@@ -56,8 +56,7 @@ TEST(CertificateProblemCause, SaysWhichCheckFailedWithTheCertificatesFacts) {
       {CertificateProblem::Expired, nullptr, "www.example.com", dec13, "certificate has expired"},
       {CertificateProblem::NotYetValid, &full, "www.example.com", sys_days{2025y / 12 / 29},
        "certificate is not valid until 2026-01-01T00:00:00Z (in 3 days)"},
-      {CertificateProblem::NotYetValid, &full, "www.example.com",
-       sys_days{2025y / 12 / 31} + 12h,
+      {CertificateProblem::NotYetValid, &full, "www.example.com", sys_days{2025y / 12 / 31} + 12h,
        "certificate is not valid until 2026-01-01T00:00:00Z (in less than a day)"},
       {CertificateProblem::NotYetValid, &far_future, "www.example.com", dec13,
        "certificate is not valid until 9999-12-31T00:00:00Z (in 2912096 days)"},
@@ -88,8 +87,8 @@ TEST(CertificateProblemCause, SaysWhichCheckFailedWithTheCertificatesFacts) {
 TEST(CertificateProblemCause, CountsTheDaysOfAnExpiredCertificateAsDaysRemainingDoes) {
   const CertificateInfo certificate = example_certificate();
   const sys_days expiry{2026y / 12 / 1};
-  const system_clock::duration after[] = {1s, 5h, 23h + 59min + 59s, 24h, 24h + 1s, 36h,
-                                           378 * 24h + 12h, 379 * 24h - 1ms};
+  const system_clock::duration after[] = {1s,       5h,  23h + 59min + 59s, 24h,
+                                          24h + 1s, 36h, 378 * 24h + 12h,   379 * 24h - 1ms};
   for (const auto& elapsed : after) {
     const system_clock::time_point check = expiry + elapsed;
     const std::int64_t remaining = *days_remaining(certificate, check);
@@ -106,8 +105,8 @@ TEST(CertificateProblemCause, ListsTheFirstTenOfManyAlternativeNamesAndTheirCoun
   std::vector<std::string> names;
   for (int i = 0; i < 2000; ++i) names.push_back("host" + std::to_string(i) + ".test");
   certificate.subject_alt_names = names;
-  const std::string cause = certificate_problem_cause(CertificateProblem::NameMismatch,
-                                                      &certificate, "other.test", {});
+  const std::string cause =
+      certificate_problem_cause(CertificateProblem::NameMismatch, &certificate, "other.test", {});
   EXPECT_EQ(cause,
             "certificate is for host0.test, host1.test, host2.test, host3.test, host4.test, "
             "host5.test, host6.test, host7.test, host8.test, host9.test, … (the first 10 of "

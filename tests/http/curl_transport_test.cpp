@@ -41,7 +41,8 @@ std::string line_of(const std::string& name, std::size_t size) {
 // for one line.
 std::string trailer_of(std::size_t size) {
   std::string trailer;
-  for (int i = 0; size - trailer.size() > 3000; ++i) trailer += line_of("T" + std::to_string(i), 3000);
+  for (int i = 0; size - trailer.size() > 3000; ++i)
+    trailer += line_of("T" + std::to_string(i), 3000);
   return trailer + line_of("Last", size - trailer.size());
 }
 
@@ -77,8 +78,7 @@ TEST(CurlTransport, NamesWhatWentWrongWithAnOversizedOrOddResponse) {
        nullptr, nullptr},
       {"a trailer line at libcurl's limit", chunked_with_trailer(line_of("T", 4096)), nullptr,
        "a trailer line of the chunked body reached the limit of 4096 bytes"},
-      {"a trailer of exactly 300 KiB", chunked_with_trailer(trailer_of(307'200)), nullptr,
-       nullptr},
+      {"a trailer of exactly 300 KiB", chunked_with_trailer(trailer_of(307'200)), nullptr, nullptr},
       {"a trailer one byte over 300 KiB", chunked_with_trailer(trailer_of(307'201)), nullptr,
        "the trailer of the chunked body is longer than 307200 bytes"},
   };
@@ -115,14 +115,14 @@ TEST(CurlTransport, ConnectsToTheAddressesItIsHandedForTheHostInTheirOrder) {
   auto transport = make_transport("test-agent", {}, false);
   ASSERT_TRUE(transport.ok());
   // A name that no resolver knows; nothing listens on the first address.
-  const url::Url url = parsed_url("http://tarlix-pinned.invalid:" +
-                                  std::to_string(server.port()) + "/");
+  const url::Url url =
+      parsed_url("http://tarlix-pinned.invalid:" + std::to_string(server.port()) + "/");
   const std::vector<IpAddress> addresses = {IpAddress::v4({127, 0, 0, 3}),
                                             IpAddress::v4({127, 0, 0, 1})};
   for (int request = 0; request < 2; ++request) {
     SCOPED_TRACE(request);
-    auto head = transport.value()->send({Method::Get, url, std::nullopt, addresses},
-                                        in_seconds(10));
+    auto head =
+        transport.value()->send({Method::Get, url, std::nullopt, addresses}, in_seconds(10));
     ASSERT_TRUE(head.ok()) << head.error().message();
     ASSERT_TRUE(transport.value()->read_body(nullptr, in_seconds(10)).ok());
     EXPECT_EQ(transport.value()->last_exchange().connection.remote_address, "127.0.0.1");

@@ -70,9 +70,8 @@ class RecordingServer {
 
 // `text` with "{proxy}" and "{server}" replaced by those addresses.
 std::string filled(std::string text, const RecordingServer& proxy, const RecordingServer& server) {
-  for (const auto& [mark, address] :
-       {std::pair{std::string("{proxy}"), proxy.address()},
-        std::pair{std::string("{server}"), server.address()}}) {
+  for (const auto& [mark, address] : {std::pair{std::string("{proxy}"), proxy.address()},
+                                      std::pair{std::string("{server}"), server.address()}}) {
     for (std::size_t at = text.find(mark); at != std::string::npos; at = text.find(mark)) {
       text.replace(at, mark.size(), address);
     }

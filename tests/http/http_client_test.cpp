@@ -131,11 +131,11 @@ TEST_F(HttpClientTest, OnlyDirectRequestsToTheKnownHostAndPortCarryItsAddresses)
   proxies.https = read_proxy_setting("http://tls-proxy:3128");
   HttpClient client = make_client(proxies, settings);
   const std::pair<const char*, const char*> hops[] = {
-      {"http://a.test/", "http://a.test:80/same"},  // the default port written out
-      {"http://a.test/same", "http://b.test/"},      // another host
-      {"http://b.test/", "http://a.test:8080/"},     // another port
-      {"http://a.test:8080/", "https://a.test:80/"}, // through the https proxy
-      {"https://a.test:80/", "http://a.test/last"},  // back to the known one
+      {"http://a.test/", "http://a.test:80/same"},    // the default port written out
+      {"http://a.test/same", "http://b.test/"},       // another host
+      {"http://b.test/", "http://a.test:8080/"},      // another port
+      {"http://a.test:8080/", "https://a.test:80/"},  // through the https proxy
+      {"https://a.test:80/", "http://a.test/last"},   // back to the known one
   };
   for (const auto& [from, to] : hops) transport_->answers[from] = {302, {{"Location", to}}, ""};
   transport_->answers["http://a.test/last"] = {200, {}, ""};
@@ -154,22 +154,42 @@ TEST_F(HttpClientTest, AProxyThatCannotBeReachedGivesWayToTheNextOfTheList) {
     const char* list;                     // the script's answer
     std::map<std::string, bool> failing;  // proxy URL -> cannot be reached
     std::vector<std::string> tried;       // the proxies handed to the transport
-    std::string outcome;  // the proxy of the last exchange as shown, or the error
+    std::string outcome;                  // the proxy of the last exchange as shown, or the error
     bool ok;
   };
   const Case cases[] = {
-      {"the second serves", "PROXY a:1; PROXY b:2", {{"http://a:1", true}},
-       {"http://a:1", "http://b:2"}, "http://b:2", true},
+      {"the second serves",
+       "PROXY a:1; PROXY b:2",
+       {{"http://a:1", true}},
+       {"http://a:1", "http://b:2"},
+       "http://b:2",
+       true},
       {"direct serves", "PROXY a:1; DIRECT", {{"http://a:1", true}}, {"http://a:1", ""}, "", true},
       {"the first serves", "PROXY a:1; PROXY b:2", {}, {"http://a:1"}, "http://a:1", true},
-      {"none serves", "PROXY a:1; PROXY b:2", {{"http://a:1", true}, {"http://b:2", true}},
-       {"http://a:1", "http://b:2"}, "failed at http://b:2", false},
-      {"a failure past the proxy ends the request", "PROXY a:1; PROXY b:2",
-       {{"http://a:1", false}}, {"http://a:1"}, "failed at http://a:1", false},
-      {"a setting that is no URL never reaches the transport", "PROXY u:pw@[bad; PROXY b:2", {},
-       {"http://b:2"}, "http://b:2", true},
-      {"a setting that is no URL, last, fails the request", "PROXY u:pw@[bad", {}, {},
-       "the proxy u:***@[bad is not a valid URL: invalid IPv6 address", false},
+      {"none serves",
+       "PROXY a:1; PROXY b:2",
+       {{"http://a:1", true}, {"http://b:2", true}},
+       {"http://a:1", "http://b:2"},
+       "failed at http://b:2",
+       false},
+      {"a failure past the proxy ends the request",
+       "PROXY a:1; PROXY b:2",
+       {{"http://a:1", false}},
+       {"http://a:1"},
+       "failed at http://a:1",
+       false},
+      {"a setting that is no URL never reaches the transport",
+       "PROXY u:pw@[bad; PROXY b:2",
+       {},
+       {"http://b:2"},
+       "http://b:2",
+       true},
+      {"a setting that is no URL, last, fails the request",
+       "PROXY u:pw@[bad",
+       {},
+       {},
+       "the proxy u:***@[bad is not a valid URL: invalid IPv6 address",
+       false},
   };
   for (const Case& c : cases) {
     std::vector<Asked> asked;
@@ -228,10 +248,10 @@ TEST_F(HttpClientTest, TheRedirectsOfARequestShareOneProxyScriptTimeLimit) {
   transport_ = transport.get();
   ClientSettings settings;
   settings.request_time_limit = std::chrono::seconds(10);
-  HttpClient client(std::move(transport),
-                    ProxyRouter({}, {false, "http://pac.test/"}, std::move(resolver),
-                                std::chrono::seconds(5)),
-                    settings);
+  HttpClient client(
+      std::move(transport),
+      ProxyRouter({}, {false, "http://pac.test/"}, std::move(resolver), std::chrono::seconds(5)),
+      settings);
   script_chain(4);
   const auto before = std::chrono::steady_clock::now();
   ASSERT_TRUE(client.send(Method::Head, parsed_url("http://a.test/0")).ok());

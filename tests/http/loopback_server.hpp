@@ -76,8 +76,7 @@ class LoopbackServer {
         // WinHTTP's pool does for half a minute after its handles are
         // closed) must not hold the server when it stops; and a shutdown
         // from another thread does not wake a blocked receive everywhere.
-        while (!stopping_ && !testing_support::wait_readable(connection, kPoll)) {
-        }
+        while (!stopping_ && !testing_support::wait_readable(connection, kPoll)) {}
         if (stopping_) break;
         const long n = testing_support::receive_some(connection, buffer, sizeof buffer);
         if (n <= 0) break;

@@ -22,9 +22,9 @@ namespace {
 
 using platform::AutoProxyAnswer;
 using platform::AutoProxyMethod;
-using testing_support::parsed_url;
 using std::chrono::milliseconds;
 using std::chrono::steady_clock;
+using testing_support::parsed_url;
 
 AutoProxyAnswer proxies(const char* list) { return {false, list, ""}; }
 
@@ -58,8 +58,8 @@ const platform::AutoProxyConfig kDetectionOnly{true, ""};
 const platform::AutoProxyConfig kBoth{true, "http://pac.test/proxy.pac"};
 
 TEST_F(ProxyRouteTest, TheScriptsAnswerIsTriedInOrderAndKeptForTheRun) {
-  ProxyRouter router = make_router({}, kScriptOnly,
-                                   {{AutoProxyMethod::Script, proxies("PROXY a:1; DIRECT")}});
+  ProxyRouter router =
+      make_router({}, kScriptOnly, {{AutoProxyMethod::Script, proxies("PROXY a:1; DIRECT")}});
   for (int request = 0; request < 2; ++request) {
     ProxyRoute route = router.route(parsed_url("http://site.test/"), far());
     EXPECT_EQ(route.source, ProxySource::Script);
@@ -73,9 +73,9 @@ TEST_F(ProxyRouteTest, TheScriptsAnswerIsTriedInOrderAndKeptForTheRun) {
 }
 
 TEST_F(ProxyRouteTest, DetectionComesFirstAndItsFailureLeavesTheScript) {
-  ProxyRouter detected = make_router({}, kBoth,
-                                     {{AutoProxyMethod::Detection, proxies("d:1")},
-                                      {AutoProxyMethod::Script, proxies("s:1")}});
+  ProxyRouter detected = make_router(
+      {}, kBoth,
+      {{AutoProxyMethod::Detection, proxies("d:1")}, {AutoProxyMethod::Script, proxies("s:1")}});
   ProxyRoute route = detected.route(parsed_url("http://site.test/"), far());
   EXPECT_EQ(route.source, ProxySource::Detection);
   EXPECT_EQ(proxy_urls(route.proxies), (std::vector<std::string>{"http://d:1"}));
@@ -108,12 +108,23 @@ TEST_F(ProxyRouteTest, WithoutAnAnswerTheRunFallsBackOnceWithOneWarning) {
     std::string warning;
   };
   const Case cases[] = {
-      {"script, nothing else set", kScriptOnly, {}, ProxySource::None, {""},
+      {"script, nothing else set",
+       kScriptOnly,
+       {},
+       ProxySource::None,
+       {""},
        "⚠️  代理自动配置不可用，改为直接连接：script failed"},
-      {"script, with a fixed proxy", kScriptOnly, fixed_proxy("f:8080"),
-       ProxySource::FixedSetting, {"http://f:8080"},
+      {"script, with a fixed proxy",
+       kScriptOnly,
+       fixed_proxy("f:8080"),
+       ProxySource::FixedSetting,
+       {"http://f:8080"},
        "⚠️  代理自动配置不可用，改为使用系统设置的固定代理：script failed"},
-      {"detection alone", kDetectionOnly, {}, ProxySource::None, {""},
+      {"detection alone",
+       kDetectionOnly,
+       {},
+       ProxySource::None,
+       {""},
        "⚠️  代理自动配置不可用，改为直接连接：nothing detected"},
   };
   for (const Case& c : cases) {
@@ -151,21 +162,40 @@ TEST_F(ProxyRouteTest, DetectionThatFindsNoScriptMeansNoProxyWithoutAWarning) {
     std::vector<std::string> warnings;
   };
   const Case cases[] = {
-      {"detection alone", kDetectionOnly, ProxySettings{},
+      {"detection alone",
+       kDetectionOnly,
+       ProxySettings{},
        {{AutoProxyMethod::Detection, nothing_found}},
-       ProxySource::None, {""}, {}},
-      {"detection and a fixed proxy", kDetectionOnly, fixed_proxy("f:8080"),
-       {{AutoProxyMethod::Detection, nothing_found}}, ProxySource::FixedSetting,
-       {"http://f:8080"}, {}},
-      {"detection, then a script that answers", kBoth, ProxySettings{},
+       ProxySource::None,
+       {""},
+       {}},
+      {"detection and a fixed proxy",
+       kDetectionOnly,
+       fixed_proxy("f:8080"),
+       {{AutoProxyMethod::Detection, nothing_found}},
+       ProxySource::FixedSetting,
+       {"http://f:8080"},
+       {}},
+      {"detection, then a script that answers",
+       kBoth,
+       ProxySettings{},
        {{AutoProxyMethod::Detection, nothing_found}, {AutoProxyMethod::Script, proxies("s:1")}},
-       ProxySource::Script, {"http://s:1"}, {}},
-      {"detection, then a script that fails", kBoth, ProxySettings{},
+       ProxySource::Script,
+       {"http://s:1"},
+       {}},
+      {"detection, then a script that fails",
+       kBoth,
+       ProxySettings{},
        {{AutoProxyMethod::Detection, nothing_found}, {AutoProxyMethod::Script, Error("404")}},
-       ProxySource::None, {""}, {"⚠️  代理自动配置不可用，改为直接连接：404"}},
-      {"a detected script that fails is no empty network", kDetectionOnly, ProxySettings{},
+       ProxySource::None,
+       {""},
+       {"⚠️  代理自动配置不可用，改为直接连接：404"}},
+      {"a detected script that fails is no empty network",
+       kDetectionOnly,
+       ProxySettings{},
        {{AutoProxyMethod::Detection, Error("the detected script could not be run")}},
-       ProxySource::None, {""},
+       ProxySource::None,
+       {""},
        {"⚠️  代理自动配置不可用，改为直接连接：the detected script could not be run"}},
   };
   for (const Case& c : cases) {
@@ -194,8 +224,9 @@ TEST_F(ProxyRouteTest, DetectionThatFindsNoScriptMeansNoProxyWithoutAWarning) {
       if (line.message.starts_with("proxy detection: ")) detection_lines.push_back(line.message);
     }
     EXPECT_EQ(warnings, c.warnings) << c.what;
-    const bool found_nothing = c.answers.at(AutoProxyMethod::Detection).error().find_detail<
-                                   platform::NoProxyScriptFound>() != nullptr;
+    const bool found_nothing = c.answers.at(AutoProxyMethod::Detection)
+                                   .error()
+                                   .find_detail<platform::NoProxyScriptFound>() != nullptr;
     EXPECT_EQ(detection_lines,
               found_nothing ? std::vector<std::string>{"proxy detection: no script on this network"}
                             : std::vector<std::string>{})
@@ -224,8 +255,8 @@ TEST_F(ProxyRouteTest, TheEnvironmentAndItsExceptionsWinOverTheConfiguration) {
 }
 
 TEST_F(ProxyRouteTest, TheLookupDeadlineIsTheEarlierOfTheRequestsAndTheScriptLimit) {
-  ProxyRouter router = make_router({}, kScriptOnly,
-                                   {{AutoProxyMethod::Script, proxies("s:1")}}, milliseconds(500));
+  ProxyRouter router =
+      make_router({}, kScriptOnly, {{AutoProxyMethod::Script, proxies("s:1")}}, milliseconds(500));
   const Deadline soon = steady_clock::now() + milliseconds(100);
   EXPECT_EQ(router.lookup_deadline(soon), soon);
   const auto before = steady_clock::now();

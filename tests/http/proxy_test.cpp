@@ -48,39 +48,73 @@ TEST(SelectProxy, FollowsTheEnvironment) {
       {"HTTP_PROXY not for https", {{"HTTP_PROXY", "http://p:1"}}, "https", "a.test", ""},
       {"lower-case http_proxy", {{"http_proxy", "http://p:2"}}, "http", "a.test", "http://p:2"},
       {"upper case first",
-       {{"HTTP_PROXY", "http://p:1"}, {"http_proxy", "http://p:2"}}, "http", "a.test",
+       {{"HTTP_PROXY", "http://p:1"}, {"http_proxy", "http://p:2"}},
+       "http",
+       "a.test",
        "http://p:1"},
       {"empty value counts as unset",
-       {{"HTTP_PROXY", ""}, {"http_proxy", "http://p:2"}}, "http", "a.test", "http://p:2"},
+       {{"HTTP_PROXY", ""}, {"http_proxy", "http://p:2"}},
+       "http",
+       "a.test",
+       "http://p:2"},
       {"HTTPS_PROXY for https", {{"HTTPS_PROXY", "http://p:3"}}, "https", "a.test", "http://p:3"},
       {"https_proxy for https", {{"https_proxy", "http://p:3"}}, "https", "a.test", "http://p:3"},
       {"ALL_PROXY for http", {{"ALL_PROXY", "socks5://p:4"}}, "http", "a.test", "socks5://p:4"},
       {"all_proxy for https", {{"all_proxy", "socks5://p:4"}}, "https", "a.test", "socks5://p:4"},
       {"own scheme before ALL_PROXY",
-       {{"ALL_PROXY", "http://p:4"}, {"HTTPS_PROXY", "http://p:3"}}, "https", "a.test",
+       {{"ALL_PROXY", "http://p:4"}, {"HTTPS_PROXY", "http://p:3"}},
+       "https",
+       "a.test",
        "http://p:3"},
       {"NO_PROXY names the host",
-       {{"HTTP_PROXY", "http://p:1"}, {"NO_PROXY", "a.test"}}, "http", "a.test", ""},
+       {{"HTTP_PROXY", "http://p:1"}, {"NO_PROXY", "a.test"}},
+       "http",
+       "a.test",
+       ""},
       {"no_proxy in lower case",
-       {{"HTTP_PROXY", "http://p:1"}, {"no_proxy", "a.test"}}, "http", "a.test", ""},
+       {{"HTTP_PROXY", "http://p:1"}, {"no_proxy", "a.test"}},
+       "http",
+       "a.test",
+       ""},
       {"NO_PROXY applies to ALL_PROXY",
-       {{"ALL_PROXY", "http://p:4"}, {"NO_PROXY", "a.test"}}, "https", "a.test", ""},
+       {{"ALL_PROXY", "http://p:4"}, {"NO_PROXY", "a.test"}},
+       "https",
+       "a.test",
+       ""},
       {"NO_PROXY host:port on the scheme's default port",
-       {{"HTTP_PROXY", "http://p:1"}, {"NO_PROXY", "a.test:80"}}, "http", "a.test", ""},
+       {{"HTTP_PROXY", "http://p:1"}, {"NO_PROXY", "a.test:80"}},
+       "http",
+       "a.test",
+       ""},
       {"NO_PROXY host:port on another port",
-       {{"HTTPS_PROXY", "http://p:3"}, {"NO_PROXY", "a.test:80"}}, "https", "a.test",
+       {{"HTTPS_PROXY", "http://p:3"}, {"NO_PROXY", "a.test:80"}},
+       "https",
+       "a.test",
        "http://p:3"},
       {"NO_PROXY names another host",
-       {{"HTTP_PROXY", "http://p:1"}, {"NO_PROXY", "b.test"}}, "http", "a.test", "http://p:1"},
+       {{"HTTP_PROXY", "http://p:1"}, {"NO_PROXY", "b.test"}},
+       "http",
+       "a.test",
+       "http://p:1"},
       {"CGI ignores HTTP_PROXY",
-       {{"REQUEST_METHOD", "GET"}, {"HTTP_PROXY", "http://evil:1"}}, "http", "a.test", ""},
+       {{"REQUEST_METHOD", "GET"}, {"HTTP_PROXY", "http://evil:1"}},
+       "http",
+       "a.test",
+       ""},
       {"CGI ignores http_proxy",
-       {{"REQUEST_METHOD", "GET"}, {"http_proxy", "http://evil:1"}}, "http", "a.test", ""},
+       {{"REQUEST_METHOD", "GET"}, {"http_proxy", "http://evil:1"}},
+       "http",
+       "a.test",
+       ""},
       {"CGI keeps ALL_PROXY for http",
        {{"REQUEST_METHOD", ""}, {"HTTP_PROXY", "http://evil:1"}, {"ALL_PROXY", "http://p:4"}},
-       "http", "a.test", "http://p:4"},
+       "http",
+       "a.test",
+       "http://p:4"},
       {"CGI keeps HTTPS_PROXY",
-       {{"REQUEST_METHOD", "POST"}, {"HTTPS_PROXY", "http://p:3"}}, "https", "a.test",
+       {{"REQUEST_METHOD", "POST"}, {"HTTPS_PROXY", "http://p:3"}},
+       "https",
+       "a.test",
        "http://p:3"},
   };
   for (const Case& c : cases) {
@@ -318,12 +352,15 @@ TEST(ReadProxySettings, WarnsWhenCgiIgnoresHttpProxy) {
             std::string::npos)
       << with_empty;
 
-  EXPECT_EQ(testing_support::output_of(2, [] {
-              (void)read_proxy_settings(
-                  lookup({{"REQUEST_METHOD", "GET"}, {"http_proxy", "http://p:1"}}), no_system_proxy);
-              (void)read_proxy_settings(lookup({{"HTTP_PROXY", "http://p:1"}}), no_system_proxy);
-            }),
-            "");
+  EXPECT_EQ(
+      testing_support::output_of(
+          2,
+          [] {
+            (void)read_proxy_settings(
+                lookup({{"REQUEST_METHOD", "GET"}, {"http_proxy", "http://p:1"}}), no_system_proxy);
+            (void)read_proxy_settings(lookup({{"HTTP_PROXY", "http://p:1"}}), no_system_proxy);
+          }),
+      "");
 }
 
 }  // namespace

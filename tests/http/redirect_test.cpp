@@ -23,7 +23,8 @@ TEST(IsRedirectStatus, OnlyTheFiveFollowedStatuses) {
   for (std::uint16_t code : std::initializer_list<std::uint16_t>{301, 302, 303, 307, 308}) {
     EXPECT_TRUE(is_redirect_status(code)) << code;
   }
-  for (std::uint16_t code : std::initializer_list<std::uint16_t>{200, 300, 304, 305, 306, 309, 399, 201}) {
+  for (std::uint16_t code :
+       std::initializer_list<std::uint16_t>{200, 300, 304, 305, 306, 309, 399, 201}) {
     EXPECT_FALSE(is_redirect_status(code)) << code;
   }
 }
@@ -35,12 +36,9 @@ TEST(RedirectTarget, ResolvesLocationAgainstTheCurrentUrl) {
     const char* target;
   };
   const Case cases[] = {
-      {"/next", "http://a.test:8080/next"},
-      {"other", "http://a.test:8080/dir/other"},
-      {"?q=2", "http://a.test:8080/dir/page?q=2"},
-      {"//b.test/x", "http://b.test/x"},
-      {"https://C.TEST/", "https://c.test/"},
-      {"  /spaced  ", "http://a.test:8080/spaced"},
+      {"/next", "http://a.test:8080/next"},        {"other", "http://a.test:8080/dir/other"},
+      {"?q=2", "http://a.test:8080/dir/page?q=2"}, {"//b.test/x", "http://b.test/x"},
+      {"https://C.TEST/", "https://c.test/"},      {"  /spaced  ", "http://a.test:8080/spaced"},
   };
   for (const Case& c : cases) {
     auto target = redirect_target(location(c.location), current);

@@ -13,7 +13,8 @@ namespace {
 // The head of `status_line`, a field and the empty line, line by line.
 ResponseHeadParser parse_head(const std::string& status_line) {
   ResponseHeadParser parser;
-  for (const std::string& line : {status_line + "\r\n", std::string("X-A: 1\r\n"), std::string("\r\n")}) {
+  for (const std::string& line :
+       {status_line + "\r\n", std::string("X-A: 1\r\n"), std::string("\r\n")}) {
     parser.take_line(line);
   }
   return parser;

@@ -52,10 +52,14 @@ class TestSink final : public BodySink {
     ++chunks;
     if (chunks == trouble_at_) {
       switch (trouble_) {
-        case Trouble::Refuse: return Error("the disk is full");
-        case Trouble::ThrowBadAlloc: throw std::bad_alloc();
-        case Trouble::ThrowOther: throw std::runtime_error("sink broke");
-        case Trouble::None: break;
+        case Trouble::Refuse:
+          return Error("the disk is full");
+        case Trouble::ThrowBadAlloc:
+          throw std::bad_alloc();
+        case Trouble::ThrowOther:
+          throw std::runtime_error("sink broke");
+        case Trouble::None:
+          break;
       }
     }
     body.append(chunk);
@@ -108,8 +112,7 @@ TEST(Transport, ASinkThatRefusesOrThrowsEndsTheReadWithItsReason) {
   for (const Case& c : cases) {
     for (int at : {1, 2}) {
       SCOPED_TRACE(testing::Message() << c.reason << " at chunk " << at);
-      ASSERT_TRUE(
-          t->send(direct(Method::Get, server.url()), in_seconds(10)).ok());
+      ASSERT_TRUE(t->send(direct(Method::Get, server.url()), in_seconds(10)).ok());
       TestSink sink(c.trouble, at);
       auto read = t->read_body(&sink, in_seconds(10));
       ASSERT_FALSE(read.ok());
@@ -181,8 +184,9 @@ TEST(Transport, ReadsEveryFormOfResponseHead) {
 
 TEST(Transport, AHeadLeavesItsConnectionToTheNextRequest) {
   LoopbackServer server([](const std::string& request) {
-    return request.starts_with("HEAD ") ? std::string("HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\n")
-                                        : http_response("hello");
+    return request.starts_with("HEAD ")
+               ? std::string("HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\n")
+               : http_response("hello");
   });
   auto t = transport();
   auto head = t->send(direct(Method::Head, server.url()), in_seconds(10));
@@ -231,15 +235,14 @@ TEST(Transport, ABodyThatStallsFailsAtItsDeadline) {
       {"a large body 200 bytes short of its length",
        "HTTP/1.1 200 OK\r\nContent-Length: 1000000\r\n\r\n" + std::string(999'800, 'x')},
       {"a chunked body between two chunks",
-       "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n4000\r\n" +
-           std::string(0x4000, 'y') + "\r\n"},
+       "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n4000\r\n" + std::string(0x4000, 'y') +
+           "\r\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     LoopbackServer server([&](const std::string&) { return Reply(c.response); });
     auto t = transport();
-    ASSERT_TRUE(
-        t->send(direct(Method::Get, server.url()), in_seconds(10)).ok());
+    ASSERT_TRUE(t->send(direct(Method::Get, server.url()), in_seconds(10)).ok());
     TestSink sink;
     const auto start = std::chrono::steady_clock::now();
     auto read = t->read_body(&sink, start + std::chrono::milliseconds(500));

@@ -34,24 +34,23 @@ TEST_P(RunFilterTest, LetsThroughTheExpectedLevels) {
   EXPECT_EQ(most_verbose_passing(filter, "other::component"), c.other_most_verbose_passing);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Variables, RunFilterTest,
-    testing::Values(
-        // A bare level is replaced by the program's "every target at info".
-        FilterCase{nullptr, Level::Info, Level::Info},
-        FilterCase{"", Level::Info, Level::Info},
-        FilterCase{"debug", Level::Info, Level::Info},
-        FilterCase{"ERROR", Level::Info, Level::Info},
-        FilterCase{"off", Level::Info, Level::Info},
-        // Directives naming a target keep their level.
-        FilterCase{"tarlix=debug", Level::Debug, Level::Info},
-        FilterCase{"tarlix=off", Level::Off, Level::Info},
-        FilterCase{"tarlix=TRACE,other=error", Level::Trace, Level::Error},
-        // A bare target means every level of it.
-        FilterCase{"tarlix", Level::Trace, Level::Info},
-        // Unusable items are skipped, the rest still applies.
-        FilterCase{"tarlix=loud,other=warn", Level::Info, Level::Warn},
-        FilterCase{"=debug, tarlix = debug ,", Level::Debug, Level::Info}));
+INSTANTIATE_TEST_SUITE_P(Variables, RunFilterTest,
+                         testing::Values(
+                             // A bare level is replaced by the program's "every target at info".
+                             FilterCase{nullptr, Level::Info, Level::Info},
+                             FilterCase{"", Level::Info, Level::Info},
+                             FilterCase{"debug", Level::Info, Level::Info},
+                             FilterCase{"ERROR", Level::Info, Level::Info},
+                             FilterCase{"off", Level::Info, Level::Info},
+                             // Directives naming a target keep their level.
+                             FilterCase{"tarlix=debug", Level::Debug, Level::Info},
+                             FilterCase{"tarlix=off", Level::Off, Level::Info},
+                             FilterCase{"tarlix=TRACE,other=error", Level::Trace, Level::Error},
+                             // A bare target means every level of it.
+                             FilterCase{"tarlix", Level::Trace, Level::Info},
+                             // Unusable items are skipped, the rest still applies.
+                             FilterCase{"tarlix=loud,other=warn", Level::Info, Level::Warn},
+                             FilterCase{"=debug, tarlix = debug ,", Level::Debug, Level::Info}));
 
 TEST(FilterTest, LongestMatchingTargetPrefixDecides) {
   Filter filter = parse_filter("tarlix=error,tarlix::http=debug").filter;
@@ -117,10 +116,13 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         PatternFilterCase{"a loop with a match", "tarlix=debug/(a|b)*c", {}, "xxabc", true},
         PatternFilterCase{"a loop without one", "tarlix=debug/(a|b)*c", {}, "xxab", false},
-        PatternFilterCase{"a slash after the first belongs to the pattern", "/a/b", {}, "GET /a/b", true},
+        PatternFilterCase{
+            "a slash after the first belongs to the pattern", "/a/b", {}, "GET /a/b", true},
         PatternFilterCase{"the same, not in the message", "/a/b", {}, "GET /a", false},
-        PatternFilterCase{"an empty pattern lets everything through", "info/", {}, "anything", true},
-        PatternFilterCase{"dot star over a 120 kB message", "/.*", {}, std::string(120 * 1024, 'a'), true},
+        PatternFilterCase{
+            "an empty pattern lets everything through", "info/", {}, "anything", true},
+        PatternFilterCase{
+            "dot star over a 120 kB message", "/.*", {}, std::string(120 * 1024, 'a'), true},
         PatternFilterCase{"look-ahead is skipped", "info/(?=x)x", {"/(?=x)x"}, "y", true},
         PatternFilterCase{"a back-reference is skipped", "info/(a)\\1", {"/(a)\\1"}, "y", true},
         PatternFilterCase{"an absurd count is skipped", "info/a{2000}", {"/a{2000}"}, "y", true},

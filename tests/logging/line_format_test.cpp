@@ -23,9 +23,7 @@ class LineFormatTest : public testing::Test {
     saved_tz_ = tz ? std::optional<std::string>(tz) : std::nullopt;
     testing_support::use_time_zone("UTC");
   }
-  void TearDown() override {
-    testing_support::use_time_zone(saved_tz_);
-  }
+  void TearDown() override { testing_support::use_time_zone(saved_tz_); }
 
   // 2024-03-05 07:08:00 UTC plus `offset`.
   static system_clock::time_point at(nanoseconds offset) {

@@ -28,8 +28,9 @@ TEST(LoggerPatternTest, OnlyMessagesContainingAMatchAreWritten) {
     write_record(Level::Info, "other", "other", "c from another target at info");
     write_record(Level::Debug, "other", "other", "c from another target at debug");
   });
-  EXPECT_EQ(messages_of(lines), (std::vector<std::string>{"abc", "xbcx", long_run + "c", "❌ 执行失败: c",
-                                                          "c from another target at info"}));
+  EXPECT_EQ(messages_of(lines),
+            (std::vector<std::string>{"abc", "xbcx", long_run + "c", "❌ 执行失败: c",
+                                      "c from another target at info"}));
 }
 
 }  // namespace

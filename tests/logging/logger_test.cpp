@@ -64,11 +64,13 @@ const std::regex kLine(
 
 TEST_F(LoggerTest, InstallsOnceAndWritesTheReadyLine) {
   ASSERT_TRUE(init_result_->ok());
-  EXPECT_NE(init_stderr_->find("TARLIX_LOG: skipped what could not be understood: \"bogus=level\"\n"),
-            std::string::npos);
+  EXPECT_NE(
+      init_stderr_->find("TARLIX_LOG: skipped what could not be understood: \"bogus=level\"\n"),
+      std::string::npos);
   std::smatch m;
   std::string ready = init_stderr_->substr(init_stderr_->find("\n") + 1);
-  ASSERT_TRUE(std::regex_match(ready, m, std::regex(R"(\[[^\]]+\] \[INFO\] \[tarlix\] - ✅ 日志系统初始化完成\n)")))
+  ASSERT_TRUE(std::regex_match(
+      ready, m, std::regex(R"(\[[^\]]+\] \[INFO\] \[tarlix\] - ✅ 日志系统初始化完成\n)")))
       << *init_stderr_;
   EXPECT_TRUE(init_stdout_->empty());
 }
@@ -160,7 +162,8 @@ TEST_F(LoggerTest, ValuesTheRunMadeAreNeverMasked) {
                      "http://u:***@***.0.1/***?*** (2026 bytes)\n"),
             std::string::npos)
       << err;
-  EXPECT_EQ(format_shown("{} {}", made(std::string("127.0.0.1")), "127.0.0.1"), "127.0.0.1 ***.0.1");
+  EXPECT_EQ(format_shown("{} {}", made(std::string("127.0.0.1")), "127.0.0.1"),
+            "127.0.0.1 ***.0.1");
 }
 
 // Whatever a record quotes, its line is one line of UTF-8 without a
@@ -169,7 +172,10 @@ TEST_F(LoggerTest, ControlsBidiControlsAndIllFormedBytesAreEscapedInEveryRecord)
   const std::pair<std::string_view, std::string_view> table[] = {
       {"a\x1b[2Jb", "a\\u{1b}[2Jb"},
       {"line\nbreak\r", "line\\nbreak\\r"},
-      {"A\x7f" "B\xc2\x9b" "2JC", "A\\u{7f}B\\u{9b}2JC"},
+      {"A\x7f"
+       "B\xc2\x9b"
+       "2JC",
+       "A\\u{7f}B\\u{9b}2JC"},
       {"\u202Egnp.exe", "\\u{202e}gnp.exe"},
       {"bad\xff\xfe", "bad\\xff\\xfe"},
       {"\"\xc3\"", "\"\\xc3\""},
@@ -209,8 +215,8 @@ TEST_F(LoggerTest, AScopedLoggerTakesTheRecordsOfItsScopeAndGivesThemBack) {
   EXPECT_TRUE(std::regex_match(inner_lines,
                                std::regex(R"(\[[^\]]+\] \[DEBUG\] \[tarlix\] - inner: kept\n)")))
       << inner_lines;
-  EXPECT_TRUE(std::regex_match(
-      err, std::regex(R"(\[[^\]]+\] \[DEBUG\] \[tarlix\] - installed again\n)")))
+  EXPECT_TRUE(
+      std::regex_match(err, std::regex(R"(\[[^\]]+\] \[DEBUG\] \[tarlix\] - installed again\n)")))
       << err;
 }
 

@@ -107,12 +107,12 @@ TEST(LogExchange, ShowsTheCertificateOncePerTlsSession) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ExchangeInfo exchange;
-    if (c.tls) exchange.connection.tls = TlsSession{"TLSv1.3", "TLS_AES_128_GCM_SHA256", full_certificate()};
+    if (c.tls)
+      exchange.connection.tls = TlsSession{"TLSv1.3", "TLS_AES_128_GCM_SHA256", full_certificate()};
     exchange.connection.reused = c.reused;
-    const std::vector<std::string> shown = testing_support::messages_of(
-        testing_support::capture_log("tarlix::http=debug", [&] {
-          log_exchange("GET", url, 200, {}, exchange, clock);
-        }));
+    const std::vector<std::string> shown =
+        testing_support::messages_of(testing_support::capture_log(
+            "tarlix::http=debug", [&] { log_exchange("GET", url, 200, {}, exchange, clock); }));
     ASSERT_FALSE(shown.empty());
     EXPECT_EQ(std::find(shown.begin(), shown.end(), "   TLS: TLSv1.3, TLS_AES_128_GCM_SHA256") !=
                   shown.end(),
@@ -121,11 +121,10 @@ TEST(LogExchange, ShowsTheCertificateOncePerTlsSession) {
     EXPECT_EQ(std::search(shown.begin(), shown.end(), certificate.begin(), certificate.end()) !=
                   shown.end(),
               c.certificate_shown);
-    EXPECT_EQ(std::none_of(shown.begin(), shown.end(),
-                           [](const std::string& line) {
-                             return line.starts_with("   certificate");
-                           }),
-              !c.certificate_shown);
+    EXPECT_EQ(
+        std::none_of(shown.begin(), shown.end(),
+                     [](const std::string& line) { return line.starts_with("   certificate"); }),
+        !c.certificate_shown);
   }
 }
 

@@ -45,8 +45,8 @@ struct BodyCase {
   std::string bytes;         // as received
   bool utf8_compliant;
   const char* encoding;
-  std::string text;          // the page text
-  bool marked = false;       // the snapshot is a UTF-8 byte order mark and the text
+  std::string text;     // the page text
+  bool marked = false;  // the snapshot is a UTF-8 byte order mark and the text
 };
 
 class FetchPage : public ::testing::Test {
@@ -56,8 +56,8 @@ class FetchPage : public ::testing::Test {
   // Serves `answer` for the page, reads it in chunks of `chunk_size` and
   // returns what fetch_page gave.
   Result<FetchedPage> fetch(const ScriptedTransport::Answer& answer, std::size_t chunk_size,
-                             SnapshotWriter& snapshot,
-                             std::optional<Error> fail_read = std::nullopt) {
+                            SnapshotWriter& snapshot,
+                            std::optional<Error> fail_read = std::nullopt) {
     auto transport = std::make_unique<ScriptedTransport>();
     transport->answers["http://a.test/"] = answer;
     transport->chunk_size = chunk_size;
@@ -100,11 +100,14 @@ TEST_F(FetchPage, DecodesMeasuresAndJudgesTheBytesReceivedWhateverTheChunks) {
       {"UTF-8 mark, then valid text", nullptr, "\xEF\xBB\xBF" + page, true, "UTF-8", page},
       {"UTF-8 mark under another label", "text/html; charset=gbk", "\xEF\xBB\xBFok", true, "UTF-8",
        "ok"},
-      {"two UTF-8 marks", nullptr, "\xEF\xBB\xBF\xEF\xBB\xBFok", false, "UTF-8",
-       "\xEF\xBB\xBFok"},
+      {"two UTF-8 marks", nullptr, "\xEF\xBB\xBF\xEF\xBB\xBFok", false, "UTF-8", "\xEF\xBB\xBFok"},
       {"UTF-8 mark, then invalid", nullptr, "\xEF\xBB\xBF\xC0\xAF", false, "UTF-8", R + R},
-      {"a mark later in the text", nullptr, "a\xEF\xBB\xBF" "b", true, "UTF-8",
-       "a\xEF\xBB\xBF" "b"},
+      {"a mark later in the text", nullptr,
+       "a\xEF\xBB\xBF"
+       "b",
+       true, "UTF-8",
+       "a\xEF\xBB\xBF"
+       "b"},
       {"gzip sent unasked", nullptr, "\x1F\x8B\x08\x00\x00\x00\x00\x00"s, false, "UTF-8",
        "\x1F" + R + "\x08"s + std::string(5, '\0')},
   };
@@ -139,7 +142,8 @@ TEST_F(FetchPage, KeepsTheStatusAndEveryHeaderField) {
 TEST_F(FetchPage, ABrokenReadFailsAndLeavesNoFile) {
   {
     SnapshotWriter writer(dir_.path().string());
-    auto metrics = fetch({200, {}, std::string(10'000, 'x')}, 1000, writer, Error("connection reset"));
+    auto metrics =
+        fetch({200, {}, std::string(10'000, 'x')}, 1000, writer, Error("connection reset"));
     ASSERT_FALSE(metrics.ok());
     EXPECT_EQ(metrics.error().message(), "读取网页内容失败");
     ASSERT_NE(metrics.error().cause(), nullptr);

@@ -22,9 +22,8 @@ ExchangeInfo exchange_on_port(std::uint16_t port) {
 }
 
 TEST(AssembleFetchMetrics, TakesEachFieldFromTheStepThatMeasuredIt) {
-  ConnectedClient connection{
-      http::HttpClient(std::make_unique<http::ScriptedTransport>(), {}, {}),
-      Duration{0, 120'000'000}, exchange_on_port(8001)};
+  ConnectedClient connection{http::HttpClient(std::make_unique<http::ScriptedTransport>(), {}, {}),
+                             Duration{0, 120'000'000}, exchange_on_port(8001)};
 
   FetchedPage page;
   page.status_code = 404;
@@ -36,9 +35,9 @@ TEST(AssembleFetchMetrics, TakesEachFieldFromTheStepThatMeasuredIt) {
   page.redirects.push_back(RedirectHop{"http://a.test/", 301, "http://b.test/"});
   page.exchange = exchange_on_port(8002);
 
-  const FetchMetrics metrics = assemble_fetch_metrics(
-      connection, std::move(page), PageSnapshot{"out/webpage_20240315_062530.html"},
-      Duration{2, 5});
+  const FetchMetrics metrics =
+      assemble_fetch_metrics(connection, std::move(page),
+                             PageSnapshot{"out/webpage_20240315_062530.html"}, Duration{2, 5});
 
   EXPECT_EQ(metrics.status_code, 404);
   EXPECT_EQ(metrics.headers.values("X-Frame-Options"), std::vector<std::string_view>{"DENY"});

@@ -35,7 +35,8 @@ TEST(SnapshotFaults, AWriteReportedAtTheCloseFailsTheSnapshotBeforeItsLine) {
     testing_support::reset_faults();
   });
   ASSERT_FALSE(snapshot->ok());
-  EXPECT_EQ(snapshot->error().message(), "写入内容到" + (dir / ("webpage_" + std::string(local) + ".html")) + "失败");
+  EXPECT_EQ(snapshot->error().message(),
+            "写入内容到" + (dir / ("webpage_" + std::string(local) + ".html")) + "失败");
   ASSERT_NE(snapshot->error().cause(), nullptr);
   EXPECT_EQ(snapshot->error().cause()->message(), std::strerror(EDQUOT));
   EXPECT_EQ(testing_support::messages_of(lines), std::vector<std::string>{});  // no "💾" line

@@ -165,7 +165,8 @@ TEST_F(SnapshotTest, AFailedWriteLeavesNoFileUnderAnyName) {
   limit.release();
   auto snapshot = std::move(writer).publish(at_142530());
   ASSERT_FALSE(snapshot.ok());
-  EXPECT_EQ(snapshot.error().message(), "写入内容到" + path("webpage_20240315_142530.html") + "失败");
+  EXPECT_EQ(snapshot.error().message(),
+            "写入内容到" + path("webpage_20240315_142530.html") + "失败");
   ASSERT_NE(snapshot.error().cause(), nullptr);
   EXPECT_EQ(snapshot.error().cause()->message(),
             testing_support::FileSizeLimit::file_too_large_error().text);

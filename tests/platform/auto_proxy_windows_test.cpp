@@ -87,8 +87,8 @@ TEST_F(AutoProxyConfigTest, ReadsDetectionAndTheSetupScriptFromTheSettings) {
       {"detection", 1 | 8, "", true, true, ""},
       {"both", 1 | 4 | 8, "http://wpad.test/wpad.dat", true, true, "http://wpad.test/wpad.dat"},
       {"neither", 1, "", false, false, ""},
-      {"a URL kept while its box is unticked", 1, "http://127.0.0.1:8080/proxy.pac", false,
-       false, ""},
+      {"a URL kept while its box is unticked", 1, "http://127.0.0.1:8080/proxy.pac", false, false,
+       ""},
   };
   for (const Case& c : cases) {
     write(record(c.flags, c.script_url));

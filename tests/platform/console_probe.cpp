@@ -49,9 +49,9 @@ int main(int argc, char** argv) {
   }
   if (mode == "prepare-then-write") {
     // Standard output is the console, as for a program run from a terminal.
-    const HANDLE console = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
-                                       FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                                       0, nullptr);
+    const HANDLE console =
+        CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    nullptr, OPEN_EXISTING, 0, nullptr);
     if (console == INVALID_HANDLE_VALUE || !SetStdHandle(STD_OUTPUT_HANDLE, console)) return 1;
     return write_all("网页 ✅ 完成\n", StandardStream::Output).ok() ? 0 : 1;
   }

@@ -110,8 +110,8 @@ class PseudoConsole {
         !CreatePipe(output_read_.out(), output_write.out(), nullptr, 0)) {
       return;
     }
-    created_ = SUCCEEDED(CreatePseudoConsole({80, 25}, input_read.get(), output_write.get(), 0,
-                                             &console_));
+    created_ = SUCCEEDED(
+        CreatePseudoConsole({80, 25}, input_read.get(), output_write.get(), 0, &console_));
     // The console keeps its own copies of the pipe ends it was given.
     if (created_) reader_ = std::thread([this] { shown_ = read_to_end(output_read_.get()); });
   }
@@ -139,9 +139,9 @@ class PseudoConsole {
     startup.lpAttributeList = attributes;
     std::wstring command = probe_command(arguments);
     PROCESS_INFORMATION process{};
-    const BOOL started =
-        CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE,
-                       EXTENDED_STARTUPINFO_PRESENT, nullptr, nullptr, &startup.StartupInfo, &process);
+    const BOOL started = CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE,
+                                        EXTENDED_STARTUPINFO_PRESENT, nullptr, nullptr,
+                                        &startup.StartupInfo, &process);
     DeleteProcThreadAttributeList(attributes);
     if (!started) {
       ADD_FAILURE() << "the probe did not start: " << GetLastError();
@@ -202,9 +202,9 @@ TEST(WindowsConsole, TextWrittenToTheConsoleShowsAsUtf8) {
 }
 
 TEST(WindowsCommandLine, ArgumentsArriveAsUtf8AndAnUnpairedSurrogateStaysInvalid) {
-  const Finished finished =
-      run_probe(L"arguments https://\u4F8B\u5B50.\u6D4B\u8BD5/ \"two words\" \xD800tail x\xDC00 "
-                L"\U0001F600 \"\"");
+  const Finished finished = run_probe(
+      L"arguments https://\u4F8B\u5B50.\u6D4B\u8BD5/ \"two words\" \xD800tail x\xDC00 "
+      L"\U0001F600 \"\"");
   EXPECT_EQ(finished.status, 0u);
   // Bare line feeds: nothing is added on the way to the pipe.
   EXPECT_EQ(finished.output,

@@ -91,8 +91,8 @@ TEST_P(DnsSocketDatagram, StopsAtTheDeadlineOfASilentServer) {
   LoopbackDnsServer server(GetParam(), [](const std::string&) { return std::vector<Datagram>{}; });
   if (!server.running()) GTEST_SKIP() << "no loopback address of this family";
   const auto deadline = Clock::now() + 300ms;
-  auto socket = connected(
-      DnsSocket::connect(DnsSocket::Kind::Datagram, {server.address(), server.port()}, {}, deadline));
+  auto socket = connected(DnsSocket::connect(DnsSocket::Kind::Datagram,
+                                             {server.address(), server.port()}, {}, deadline));
   ASSERT_TRUE(socket);
   EXPECT_EQ(socket->send("question", deadline), std::nullopt);
   EXPECT_EQ(next_bytes(*socket, 100, deadline),
@@ -122,8 +122,8 @@ std::string family_name(const ::testing::TestParamInfo<Loopback>& family) {
   return family.param == Loopback::V4 ? "IPv4" : "IPv6";
 }
 
-INSTANTIATE_TEST_SUITE_P(Loopback, DnsSocketDatagram,
-                         ::testing::Values(Loopback::V4, Loopback::V6), family_name);
+INSTANTIATE_TEST_SUITE_P(Loopback, DnsSocketDatagram, ::testing::Values(Loopback::V4, Loopback::V6),
+                         family_name);
 
 std::vector<Datagram> no_udp(const std::string&) { return {}; }
 

@@ -216,7 +216,8 @@ TEST_P(NewFileTest, ADirectoryThatDoesNotExistFailsWithTheSystemsText) {
 INSTANTIATE_TEST_SUITE_P(Waiting, NewFileTest,
                          ::testing::Values(NewFile::Waiting::Unnamed, NewFile::Waiting::Temporary),
                          [](const auto& case_info) {
-                           return case_info.param == NewFile::Waiting::Unnamed ? "Unnamed" : "Temporary";
+                           return case_info.param == NewFile::Waiting::Unnamed ? "Unnamed"
+                                                                               : "Temporary";
                          });
 
 TEST(NewFile, ATemporaryNameHasTheStemAndIsRemovedOncePublished) {

@@ -78,7 +78,8 @@ TEST_P(FinishTest, AFailedCloseLeavesWhatTookTheNameMeanwhile) {
 INSTANTIATE_TEST_SUITE_P(Waiting, FinishTest,
                          ::testing::Values(NewFile::Waiting::Unnamed, NewFile::Waiting::Temporary),
                          [](const auto& case_info) {
-                           return case_info.param == NewFile::Waiting::Unnamed ? "Unnamed" : "Temporary";
+                           return case_info.param == NewFile::Waiting::Unnamed ? "Unnamed"
+                                                                               : "Temporary";
                          });
 
 TEST_F(FaultTest, ATemporaryNameThatCannotBeRemovedTakesBackThePublishedOne) {
@@ -126,9 +127,14 @@ enum class ConsoleFault { None, OpenFails, OpenMoved, OpenMovedDup2Fails };
   close(1);
   const std::vector<int> before = descriptors_above_standard();
   switch (fault) {
-    case ConsoleFault::None: break;
-    case ConsoleFault::OpenFails: testing_support::fail_next_open("/dev/null", ENFILE); break;
-    case ConsoleFault::OpenMoved: testing_support::move_next_open("/dev/null"); break;
+    case ConsoleFault::None:
+      break;
+    case ConsoleFault::OpenFails:
+      testing_support::fail_next_open("/dev/null", ENFILE);
+      break;
+    case ConsoleFault::OpenMoved:
+      testing_support::move_next_open("/dev/null");
+      break;
     case ConsoleFault::OpenMovedDup2Fails:
       testing_support::move_next_open("/dev/null");
       testing_support::fail_next_dup2(EBUSY);
@@ -146,14 +152,15 @@ enum class ConsoleFault { None, OpenFails, OpenMoved, OpenMovedDup2Fails };
 }
 
 TEST(PrepareConsoleFaults, AStandardDescriptorThatCannotBeOccupiedFailsTheStart) {
-  const std::string unoccupied = "standard descriptor 1 was closed and could not be kept occupied / ";
-  EXPECT_EXIT(prepare_without_standard_output(ConsoleFault::None, ""),
-              ::testing::ExitedWithCode(0), "");
+  const std::string unoccupied =
+      "standard descriptor 1 was closed and could not be kept occupied / ";
+  EXPECT_EXIT(prepare_without_standard_output(ConsoleFault::None, ""), ::testing::ExitedWithCode(0),
+              "");
   EXPECT_EXIT(prepare_without_standard_output(ConsoleFault::OpenMoved, ""),
               ::testing::ExitedWithCode(0), "");
-  EXPECT_EXIT(prepare_without_standard_output(ConsoleFault::OpenFails,
-                                              unoccupied + std::strerror(ENFILE)),
-              ::testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(
+      prepare_without_standard_output(ConsoleFault::OpenFails, unoccupied + std::strerror(ENFILE)),
+      ::testing::ExitedWithCode(0), "");
   EXPECT_EXIT(prepare_without_standard_output(ConsoleFault::OpenMovedDup2Fails,
                                               unoccupied + std::strerror(EBUSY)),
               ::testing::ExitedWithCode(0), "");

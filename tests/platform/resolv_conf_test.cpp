@@ -16,7 +16,8 @@ using namespace std::string_literals;
 
 const IpAddress kGateway = IpAddress::v4({192, 168, 1, 1});
 const IpAddress kSecond = IpAddress::v4({10, 0, 0, 53});
-const IpAddress kV6 = IpAddress::v6({0x20, 0x01, 0x0d, 0xb8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x53});
+const IpAddress kV6 =
+    IpAddress::v6({0x20, 0x01, 0x0d, 0xb8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x53});
 const IpAddress kLinkLocal =
     IpAddress::v6({0xfe, 0x80, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x01});
 const IpAddress kStub = IpAddress::v4({127, 0, 0, 53});
@@ -38,7 +39,8 @@ TEST(ParseResolvConf, ReadsNameserverLinesAsTheCLibraryDoes) {
        {kGateway, kSecond}},
       {"an IPv6 zone is dropped", "nameserver fe80::1%eth0\n", {kLinkLocal}},
       {"no line feed at the end", "nameserver 10.0.0.53", {kSecond}},
-      {"only the first three", "nameserver 10.0.0.53\nnameserver 192.168.1.1\n"
+      {"only the first three",
+       "nameserver 10.0.0.53\nnameserver 192.168.1.1\n"
        "nameserver 2001:db8::53\nnameserver 127.0.0.53\n",
        {kSecond, kGateway, kV6}},
       {"unreadable addresses are skipped, and do not count",
@@ -55,7 +57,8 @@ TEST(ParseResolvConf, ReadsNameserverLinesAsTheCLibraryDoes) {
        "#nameserver 10.0.0.53\n;nameserver 10.0.0.53\n nameserver 10.0.0.53\n"
        "nameserver10.0.0.53\nNAMESERVER 10.0.0.53\nnameservers 10.0.0.53\n",
        {}},
-      {"a carriage return spoils the address", "nameserver 10.0.0.53\r\nnameserver 192.168.1.1\n",
+      {"a carriage return spoils the address",
+       "nameserver 10.0.0.53\r\nnameserver 192.168.1.1\n",
        {kGateway}},
       {"empty", "", {}},
   };
@@ -63,7 +66,6 @@ TEST(ParseResolvConf, ReadsNameserverLinesAsTheCLibraryDoes) {
     EXPECT_EQ(parse_resolv_conf(test.text), test.servers) << test.what;
   }
 }
-
 
 TEST(NamesOnlyLocalStub, IsTrueForTheStubAddressesAlone) {
   EXPECT_TRUE(names_only_local_stub({kStub}));
@@ -116,14 +118,15 @@ TEST_F(ResolversFromFiles, KeepsTheStubWhenItsOwnFileIsMissing) {
 }
 
 TEST_F(ResolversFromFiles, ListsWhatTheCLibraryAsksWhereTheFileNamesNoServer) {
-  for (const char* text : {"", "# no servers\nsearch example.com\noptions edns0\n",
-                           "nameserver example.com\n"}) {
+  for (const char* text :
+       {"", "# no servers\nsearch example.com\noptions edns0\n", "nameserver example.com\n"}) {
     write("resolv.conf", text);
     const auto servers = read();
     ASSERT_TRUE(servers.ok()) << render_full(servers.error());
-    EXPECT_EQ(servers.value(), (std::vector<SystemResolver>{
-                                   {path("resolv.conf") + "未列出nameserver，C库默认询问本机",
-                                    IpAddress::v4({127, 0, 0, 1})}}))
+    EXPECT_EQ(
+        servers.value(),
+        (std::vector<SystemResolver>{{path("resolv.conf") + "未列出nameserver，C库默认询问本机",
+                                      IpAddress::v4({127, 0, 0, 1})}}))
         << text;
   }
 }

@@ -27,8 +27,9 @@ TEST(PlatformResolver, GivesOneEntryPerAddressForStreamSockets) {
     const char* node;
     const char* address;
   };
-  for (const Case& c : {Case{"127.0.0.1", "127.0.0.1"}, Case{"::1", "::1"},
-                        Case{"::ffff:127.0.0.1", "::ffff:127.0.0.1"}, Case{"0x7f.1", "127.0.0.1"}}) {
+  for (const Case& c :
+       {Case{"127.0.0.1", "127.0.0.1"}, Case{"::1", "::1"},
+        Case{"::ffff:127.0.0.1", "::ffff:127.0.0.1"}, Case{"0x7f.1", "127.0.0.1"}}) {
     auto result = resolve_host(c.node);
     ASSERT_TRUE(result.ok()) << c.node << ": " << result.error().message();
     EXPECT_EQ(texts(result.value()), std::vector<std::string>{c.address}) << c.node;

@@ -26,8 +26,8 @@ struct SavedValue {
 SavedValue save(const wchar_t* name) {
   DWORD type = 0;
   DWORD size = 0;
-  if (RegGetValueW(HKEY_CURRENT_USER, kInternetSettings, name, RRF_RT_ANY, &type, nullptr,
-                   &size) != ERROR_SUCCESS) {
+  if (RegGetValueW(HKEY_CURRENT_USER, kInternetSettings, name, RRF_RT_ANY, &type, nullptr, &size) !=
+      ERROR_SUCCESS) {
     return {name, std::nullopt};
   }
   std::vector<BYTE> bytes(size);
@@ -37,9 +37,9 @@ SavedValue save(const wchar_t* name) {
 }
 
 void set_dword(const wchar_t* name, DWORD value) {
-  ASSERT_EQ(RegSetKeyValueW(HKEY_CURRENT_USER, kInternetSettings, name, REG_DWORD, &value,
-                            sizeof value),
-            ERROR_SUCCESS);
+  ASSERT_EQ(
+      RegSetKeyValueW(HKEY_CURRENT_USER, kInternetSettings, name, REG_DWORD, &value, sizeof value),
+      ERROR_SUCCESS);
 }
 
 void set_string(const wchar_t* name, const std::wstring& value) {

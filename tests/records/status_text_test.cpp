@@ -12,7 +12,8 @@ namespace tarlix {
 namespace {
 
 TEST(FormatStatus, CodesWithoutAPhraseGetTheUnknownText) {
-  for (std::uint16_t code : std::initializer_list<std::uint16_t>{0, 99, 103, 199, 209, 299, 306, 425, 509, 512, 599, 999}) {
+  for (std::uint16_t code : std::initializer_list<std::uint16_t>{0, 99, 103, 199, 209, 299, 306,
+                                                                 425, 509, 512, 599, 999}) {
     EXPECT_EQ(reason_phrase(code), std::nullopt) << code;
     EXPECT_EQ(format_status(code), std::to_string(code) + " <unknown status code>");
   }

@@ -29,7 +29,8 @@ using testing_support::parsed_url;
 
 // The exact messages, written with escapes so that the variation selector,
 // the two blanks and the full-width colon are visible.
-const std::string kStartLine = "\U0001F4CA \u5f00\u59cb\u751f\u6210\u7f51\u7ad9\u8bc4\u4ef7\u62a5\u544a";
+const std::string kStartLine =
+    "\U0001F4CA \u5f00\u59cb\u751f\u6210\u7f51\u7ad9\u8bc4\u4ef7\u62a5\u544a";
 const std::string kMissingPrefix = "\u26a0\ufe0f  \u7f3a\u5c11\u5b89\u5168\u54cd\u5e94\u5934\uff1a";
 
 // 2025-03-07 09:05:01 UTC.
@@ -44,8 +45,8 @@ struct Page {
   bool utf8 = true;
   bool tags = true;
   std::uint64_t content_size = 42;
-  std::vector<std::pair<std::string, std::string>> headers = {
-      {"X-Content-Type-Options", "nosniff"}, {"X-Frame-Options", "DENY"}};
+  std::vector<std::pair<std::string, std::string>> headers = {{"X-Content-Type-Options", "nosniff"},
+                                                              {"X-Frame-Options", "DENY"}};
 };
 
 FetchMetrics page(Page p = {}) {
@@ -102,19 +103,44 @@ struct HeaderCase {
 
 TEST_F(Evaluation, SecurityHeadersAreLookedUpByCaseInsensitiveName) {
   const HeaderCase cases[] = {
-      {"both present", {{"X-Content-Type-Options", "nosniff"}, {"X-Frame-Options", "DENY"}}, true, {}},
-      {"lower-case names", {{"x-content-type-options", "nosniff"}, {"x-frame-options", "deny"}}, true, {}},
-      {"mixed-case names", {{"X-FRAME-options", "DENY"}, {"x-Content-TYPE-Options", "nosniff"}}, true, {}},
-      {"empty values count as present", {{"X-Content-Type-Options", ""}, {"X-Frame-Options", ""}}, true, {}},
-      {"repeated fields", {{"X-Frame-Options", "DENY"}, {"X-Frame-Options", "SAMEORIGIN"},
-                           {"X-Content-Type-Options", "nosniff"}}, true, {}},
+      {"both present",
+       {{"X-Content-Type-Options", "nosniff"}, {"X-Frame-Options", "DENY"}},
+       true,
+       {}},
+      {"lower-case names",
+       {{"x-content-type-options", "nosniff"}, {"x-frame-options", "deny"}},
+       true,
+       {}},
+      {"mixed-case names",
+       {{"X-FRAME-options", "DENY"}, {"x-Content-TYPE-Options", "nosniff"}},
+       true,
+       {}},
+      {"empty values count as present",
+       {{"X-Content-Type-Options", ""}, {"X-Frame-Options", ""}},
+       true,
+       {}},
+      {"repeated fields",
+       {{"X-Frame-Options", "DENY"},
+        {"X-Frame-Options", "SAMEORIGIN"},
+        {"X-Content-Type-Options", "nosniff"}},
+       true,
+       {}},
       {"only X-Frame-Options", {{"X-Frame-Options", "DENY"}}, false, {"X-Content-Type-Options"}},
-      {"only X-Content-Type-Options", {{"X-Content-Type-Options", "nosniff"}}, false, {"X-Frame-Options"}},
-      {"neither", {{"Content-Type", "text/html"}}, false, {"X-Content-Type-Options", "X-Frame-Options"}},
+      {"only X-Content-Type-Options",
+       {{"X-Content-Type-Options", "nosniff"}},
+       false,
+       {"X-Frame-Options"}},
+      {"neither",
+       {{"Content-Type", "text/html"}},
+       false,
+       {"X-Content-Type-Options", "X-Frame-Options"}},
       {"no headers at all", {}, false, {"X-Content-Type-Options", "X-Frame-Options"}},
-      {"names that only look alike", {{"X-Content-Type-Option", "nosniff"}, {"X-Frame-Options-", "DENY"},
-                                      {"Content-Security-Policy", "frame-ancestors 'none'"}},
-       false, {"X-Content-Type-Options", "X-Frame-Options"}},
+      {"names that only look alike",
+       {{"X-Content-Type-Option", "nosniff"},
+        {"X-Frame-Options-", "DENY"},
+        {"Content-Security-Policy", "frame-ancestors 'none'"}},
+       false,
+       {"X-Content-Type-Options", "X-Frame-Options"}},
   };
   for (const HeaderCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -130,7 +156,8 @@ TEST_F(Evaluation, SecurityHeadersAreLookedUpByCaseInsensitiveName) {
 std::vector<std::string> compliance_and_verdict_rows(const WebsiteReport& report) {
   std::vector<std::string> rows;
   write_report(report, [&rows](std::string_view row) {
-    if (row.starts_with("  • ") && row.find("合规") != std::string_view::npos) rows.emplace_back(row);
+    if (row.starts_with("  • ") && row.find("合规") != std::string_view::npos)
+      rows.emplace_back(row);
     if (row.starts_with("  • 核心HTML标签存在")) rows.emplace_back(row);
     if (row.starts_with("  ✅ 网站") || row.starts_with("  ❌ 网站")) rows.emplace_back(row);
   });
@@ -144,16 +171,20 @@ TEST_F(Evaluation, ThePageFactsDecideTheirRowsAndOnlyUtf8TheVerdict) {
     std::vector<std::string> rows;
   };
   const Case cases[] = {
-      {true, true,
+      {true,
+       true,
        {"  • 状态码合规: ✅ 是\n", "  • 安全响应头合规: ✅ 是\n", "  • 内容编码(UTF-8)合规: ✅ 是\n",
         "  • 核心HTML标签存在: ✅ 是\n", "  ✅ 网站合规且性能正常，可正常访问\n"}},
-      {true, false,
+      {true,
+       false,
        {"  • 状态码合规: ✅ 是\n", "  • 安全响应头合规: ✅ 是\n", "  • 内容编码(UTF-8)合规: ✅ 是\n",
         "  • 核心HTML标签存在: ❌ 否\n", "  ✅ 网站合规且性能正常，可正常访问\n"}},
-      {false, true,
+      {false,
+       true,
        {"  • 状态码合规: ✅ 是\n", "  • 安全响应头合规: ✅ 是\n", "  • 内容编码(UTF-8)合规: ❌ 否\n",
         "  • 核心HTML标签存在: ✅ 是\n", "  ❌ 网站存在合规性/性能/DNS问题，访问体验不佳\n"}},
-      {false, false,
+      {false,
+       false,
        {"  • 状态码合规: ✅ 是\n", "  • 安全响应头合规: ✅ 是\n", "  • 内容编码(UTF-8)合规: ❌ 否\n",
         "  • 核心HTML标签存在: ❌ 否\n", "  ❌ 网站存在合规性/性能/DNS问题，访问体验不佳\n"}},
   };
@@ -166,8 +197,8 @@ TEST_F(Evaluation, ThePageFactsDecideTheirRowsAndOnlyUtf8TheVerdict) {
 
 TEST_F(Evaluation, StatusIsCompliantFrom200To299) {
   const std::pair<std::uint16_t, bool> cases[] = {
-      {0, false},   {100, false}, {199, false}, {200, true},  {204, true},
-      {299, true},  {300, false}, {304, false}, {404, false}, {500, false},
+      {0, false},  {100, false}, {199, false}, {200, true},  {204, true},
+      {299, true}, {300, false}, {304, false}, {404, false}, {500, false},
   };
   for (auto [status, ok] : cases) {
     SCOPED_TRACE(status);
@@ -197,8 +228,8 @@ DnsResolution example_com_stage() {
 }
 
 TEST_F(Evaluation, AMeasuredRunPrintsAsThisReport) {
-  FetchMetrics metrics = page({.tags = false, .content_size = 1'048'576,
-                               .headers = {{"X-Frame-Options", "DENY"}}});
+  FetchMetrics metrics =
+      page({.tags = false, .content_size = 1'048'576, .headers = {{"X-Frame-Options", "DENY"}}});
   metrics.connect_time = Duration{0, 123'456'789};
   metrics.total_time = Duration{2, 0};
   auto [report, messages] =
@@ -253,8 +284,9 @@ TEST_F(Evaluation, AMeasuredRunPrintsAsThisReport) {
   std::vector<std::string> rows;
   write_report(report, [&rows](std::string_view row) { rows.emplace_back(row); });
   EXPECT_EQ(rows, expected);
-  EXPECT_EQ(messages, (std::vector<std::string>{"INFO " + kStartLine,
-                                                "WARN " + kMissingPrefix + "X-Content-Type-Options"}));
+  EXPECT_EQ(messages,
+            (std::vector<std::string>{"INFO " + kStartLine,
+                                      "WARN " + kMissingPrefix + "X-Content-Type-Options"}));
   // What only the JSON document shows (json_report_test.cpp writes it out).
   EXPECT_EQ(report.checked_at, "2025-03-07T09:05:01+00:00");
   EXPECT_EQ(report.details.missing_security_headers,
@@ -262,8 +294,8 @@ TEST_F(Evaluation, AMeasuredRunPrintsAsThisReport) {
 }
 
 TEST_F(Evaluation, UrlShowsAPasswordAsStars) {
-  auto [with_password, m1] = evaluate(page(), one_address(),
-                                      "https://user:secret@example.com/path?q=1");
+  auto [with_password, m1] =
+      evaluate(page(), one_address(), "https://user:secret@example.com/path?q=1");
   EXPECT_EQ(with_password.url, "https://user:***@example.com/path?q=1");
   auto [user_only, m2] = evaluate(page(), one_address(), "http://user@example.com/");
   EXPECT_EQ(user_only.url, "http://user@example.com/");
@@ -293,8 +325,7 @@ TEST_F(Evaluation, CheckTimeComesFromTheSystemClockByDefault) {
   WebsiteReport report = generate_report(url, page(), one_address());
   stderr_capture.finish();
   std::string after = format_check_time(std::chrono::system_clock::now());
-  EXPECT_TRUE(std::regex_match(report.check_time,
-                               std::regex(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d)")))
+  EXPECT_TRUE(std::regex_match(report.check_time, std::regex(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d)")))
       << report.check_time;
   EXPECT_LE(before, report.check_time);
   EXPECT_LE(report.check_time, after);
@@ -333,7 +364,8 @@ TEST(Rfc3339, GivesTheLocalTimeAndTheOffsetInForceToTheMinute) {
       {"UTC", "UTC", "UTC0", 1741338301'000, "2025-03-07T09:05:01+00:00"},
       {"a fraction of a second is dropped", "UTC", "UTC0", 1741338301'999,
        "2025-03-07T09:05:01+00:00"},
-      {"half an hour east", "Asia/Kolkata", "IST-5:30", 1741338301'000, "2025-03-07T14:35:01+05:30"},
+      {"half an hour east", "Asia/Kolkata", "IST-5:30", 1741338301'000,
+       "2025-03-07T14:35:01+05:30"},
       {"the epoch, east of UTC", "Asia/Kolkata", "IST-5:30", 0, "1970-01-01T05:30:00+05:30"},
       {"the offset reaches the next year", "Asia/Kolkata", "IST-5:30", 1767205800'000,
        "2026-01-01T00:00:00+05:30"},

@@ -24,16 +24,16 @@ struct SpeedCase {
 TEST(DownloadSpeed, IsKilobytesPerSecondOverTheTotalTime) {
   const SpeedCase cases[] = {
       {0, Duration{0, 0}, 0.0},
-      {4096, Duration{0, 0}, 0.0},              // zero time gives zero, not infinity
+      {4096, Duration{0, 0}, 0.0},  // zero time gives zero, not infinity
       {0, Duration{3, 0}, 0.0},
       {1'048'576, Duration{2, 0}, 512.0},
       {1536, Duration{1, 0}, 1.5},
-      {1024, Duration{0, 500'000'000}, 2.0},    // nanoseconds count as a fraction of a second
-      {2048, Duration{1, 1}, 1.999999998},     // 2 KB over 1.000000001 s
+      {1024, Duration{0, 500'000'000}, 2.0},  // nanoseconds count as a fraction of a second
+      {2048, Duration{1, 1}, 1.999999998},    // 2 KB over 1.000000001 s
   };
   for (const SpeedCase& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.content_size << " bytes in " << c.total_time.secs
-                                    << "s + " << c.total_time.nanos << "ns");
+    SCOPED_TRACE(testing::Message() << c.content_size << " bytes in " << c.total_time.secs << "s + "
+                                    << c.total_time.nanos << "ns");
     EXPECT_DOUBLE_EQ(compute_download_speed(c.content_size, c.total_time), c.expected);
   }
 }

@@ -50,7 +50,8 @@ TEST(JsonFailure, APasswordInTheCertificatesOwnValuesLeavesThemAsTheyAre) {
   // From outside: the names, the causes and the URL.
   EXPECT_EQ(shown["subject"], "CN=***.0a1b.test");
   EXPECT_EQ(shown["issuer"], "CN=Example CA ***");
-  EXPECT_EQ(document["error"]["causes"][0], "certificate expired on ***-12-01T00:00:00Z (13 days ago)");
+  EXPECT_EQ(document["error"]["causes"][0],
+            "certificate expired on ***-12-01T00:00:00Z (13 days ago)");
   EXPECT_EQ(document["url"], "https://u:***@h.test/");
 }
 
@@ -108,12 +109,9 @@ TEST(JsonReport, GivesTheReasonPhraseOfAStatusOrNull) {
     nlohmann::json reason;
   };
   const Case cases[] = {
-      {200, "OK"},
-      {404, "Not Found"},
-      {503, "Service Unavailable"},
+      {200, "OK"},    {404, "Not Found"}, {503, "Service Unavailable"},
       {299, nullptr},  // no phrase between the known codes
-      {509, nullptr},
-      {599, nullptr},
+      {509, nullptr}, {599, nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.status);

@@ -46,10 +46,11 @@ WebsiteReport full_record() {
   r.dns.ipv4_count = 1;
   r.dns.ipv6_count = 1;
   DnsServerInfo local = server("默认网关DNS", v4(127, 0, 0, 53), 53, DnsServerType::LocalResolver);
-  DnsServerInfo google = server("Google Public DNS", v4(127, 0, 0, 2), 53, DnsServerType::Recursive);
+  DnsServerInfo google =
+      server("Google Public DNS", v4(127, 0, 0, 2), 53, DnsServerType::Recursive);
   r.dns.local_servers = {local};
-  r.dns.recursive_servers = {google,
-                             server("Cloudflare DNS", v4(127, 0, 0, 3), 5353, DnsServerType::Recursive)};
+  r.dns.recursive_servers = {
+      google, server("Cloudflare DNS", v4(127, 0, 0, 3), 5353, DnsServerType::Recursive)};
   r.dns.authoritative_servers = {
       server("ns.example.com", v4(127, 0, 0, 4), 53, DnsServerType::Authoritative)};
   r.dns.query_path = {local, google,
@@ -176,9 +177,11 @@ TEST(ReportPrinter, EmptyListsPrintTheirPlaceholders) {
 
 TEST(ReportPrinter, ServerWithoutNameShowsUnknownAndEmptyNameStaysEmpty) {
   WebsiteReport record = empty_lists_record();
-  record.dns.local_servers = {server(std::nullopt, v4(127, 0, 0, 53), 53, DnsServerType::LocalResolver),
-                              server("", v4(127, 0, 0, 54), 53, DnsServerType::LocalResolver)};
-  record.dns.recursive_servers = {server(std::nullopt, v4(127, 0, 0, 2), 53, DnsServerType::Recursive)};
+  record.dns.local_servers = {
+      server(std::nullopt, v4(127, 0, 0, 53), 53, DnsServerType::LocalResolver),
+      server("", v4(127, 0, 0, 54), 53, DnsServerType::LocalResolver)};
+  record.dns.recursive_servers = {
+      server(std::nullopt, v4(127, 0, 0, 2), 53, DnsServerType::Recursive)};
   record.dns.authoritative_servers = {
       server(std::nullopt, v4(127, 0, 0, 4), 53, DnsServerType::Authoritative)};
   record.dns.query_path = {server(std::nullopt, v4(127, 0, 0, 5), 53, DnsServerType::Root)};
@@ -210,8 +213,8 @@ TEST(ReportPrinter, IPv6ServerIsWrittenWithoutBrackets) {
 TEST(ReportPrinter, PositionsArePaddedToTwoDigitsAndRestartInEveryList) {
   WebsiteReport record = empty_lists_record();
   for (int i = 1; i <= 100; ++i) {
-    record.dns.ip_addresses.push_back(v4(127, 0, static_cast<std::uint8_t>(i / 256),
-                                         static_cast<std::uint8_t>(i % 256)));
+    record.dns.ip_addresses.push_back(
+        v4(127, 0, static_cast<std::uint8_t>(i / 256), static_cast<std::uint8_t>(i % 256)));
   }
   for (int i = 1; i <= 12; ++i) {
     record.dns.recursive_servers.push_back(
@@ -220,10 +223,11 @@ TEST(ReportPrinter, PositionsArePaddedToTwoDigitsAndRestartInEveryList) {
   record.dns.authoritative_servers = {
       server("a", v4(127, 2, 0, 1), 53, DnsServerType::Authoritative)};
   std::string text = text_of(record);
-  for (const char* row : {"    [01] IPv4: 127.0.0.1\n", "    [09] IPv4: 127.0.0.9\n",
-                          "    [12] IPv4: 127.0.0.12\n", "    [99] IPv4: 127.0.0.99\n",
-                          "    [100] IPv4: 127.0.0.100\n", "    [12] 127.1.0.12:53 (r) - 递归DNS服务器\n",
-                          "    [01] 127.2.0.1:53 (a) - 权威DNS服务器\n"}) {
+  for (const char* row :
+       {"    [01] IPv4: 127.0.0.1\n", "    [09] IPv4: 127.0.0.9\n", "    [12] IPv4: 127.0.0.12\n",
+        "    [99] IPv4: 127.0.0.99\n", "    [100] IPv4: 127.0.0.100\n",
+        "    [12] 127.1.0.12:53 (r) - 递归DNS服务器\n",
+        "    [01] 127.2.0.1:53 (a) - 权威DNS服务器\n"}) {
     EXPECT_NE(text.find(row), std::string::npos) << row;
   }
   EXPECT_EQ(text.find("[001]"), std::string::npos);
@@ -336,7 +340,8 @@ TEST(ReportPrinter, AReportThatCannotBeWrittenFails) {
 TEST(ReportPrinter, AReportToAClosedStandardOutputFails) {
   std::optional<Result<void>> printed;
   {
-    testing_support::RedirectedStream redirected(1, testing_support::open_null_device_for_reading());
+    testing_support::RedirectedStream redirected(1,
+                                                 testing_support::open_null_device_for_reading());
     printed.emplace(print_report(full_record()));
   }
   ASSERT_FALSE(printed->ok());
@@ -353,13 +358,11 @@ TEST(ReportPrinter, SecretsAreMaskedInTextFromOutsideOnly) {
   record.url = "http://u:***@127.0.0.1/2025/Slow";
   record.dns.domain = "127.0.0.1";
   const std::string text = text_of(record);
-  for (const char* row : {"🔗 检测URL: http://u:***@***.0.1/***/***\n",
-                          "🕒 检测时间: 2025-03-07 09:05:01\n",
-                          "  • 解析域名: ***.0.1\n",
-                          "    [01] IPv4: 127.0.0.1\n",
-                          "    [01] 127.0.0.2:53 (*** Public DNS) - 递归DNS服务器\n",
-                          "    [02] 递归DNS服务器 → 127.0.0.2:53 (*** Public DNS)\n",
-                          "  • 性能等级: Slow\n"}) {
+  for (const char* row :
+       {"🔗 检测URL: http://u:***@***.0.1/***/***\n", "🕒 检测时间: 2025-03-07 09:05:01\n",
+        "  • 解析域名: ***.0.1\n", "    [01] IPv4: 127.0.0.1\n",
+        "    [01] 127.0.0.2:53 (*** Public DNS) - 递归DNS服务器\n",
+        "    [02] 递归DNS服务器 → 127.0.0.2:53 (*** Public DNS)\n", "  • 性能等级: Slow\n"}) {
     EXPECT_NE(text.find(row), std::string::npos) << row << "\n" << text;
   }
   testing_support::CapturedFd stdout_capture(1);

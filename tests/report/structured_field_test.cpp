@@ -21,23 +21,23 @@ TEST(StructuredField, TellsDictionariesFromOtherText) {
       {"foo=1, bar=2", true},
       {"", true},  // an empty Dictionary
       {"  a=1  ", true},
-      {"a=1,\tb=2", true},            // tabs are allowed around commas
+      {"a=1,\tb=2", true},  // tabs are allowed around commas
       {"geolocation=(), camera=(self \"https://a.example\")", true},
       {"*=1, a*b.c_d-e=?1", true},
       {"a=-999999999999999, b=-999999999999.999", true},
       // Not Dictionaries.
-      {"a=1,", false},                // a trailing comma
-      {"A=1", false},                 // keys are lower case
+      {"a=1,", false},  // a trailing comma
+      {"A=1", false},   // keys are lower case
       {"1a=1", false},
       {"a=1 b=2", false},
-      {"a=(1 2", false},              // an unclosed inner list
+      {"a=(1 2", false},  // an unclosed inner list
       {"a=(1  2)x", false},
       {"a=\"unterminated", false},
       {"a=\"bad \\x escape\"", false},
-      {"a=\"caf\xC3\xA9\"", false},   // strings are ASCII
+      {"a=\"caf\xC3\xA9\"", false},  // strings are ASCII
       {"a=:not base64!:", false},
       {"a=?2", false},
-      {"a=1.2345", false},            // at most three fraction digits
+      {"a=1.2345", false},  // at most three fraction digits
       {"a=1.", false},
       {"a=1234567890123456", false},  // at most fifteen digits
       {"a=1234567890123.1", false},   // at most twelve before the point

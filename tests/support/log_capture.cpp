@@ -17,7 +17,8 @@ namespace {
 // The head of a log line, up to the message: a bracketed timestamp, level and
 // module path. The message may be of any length, so the line is not read
 // with a regular expression, whose matcher recurses over it.
-const std::regex kHead(R"(^\[\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2}\.\d{3}\] \[([A-Z]+)\] \[([^\]]*)\] - )");
+const std::regex kHead(
+    R"(^\[\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2}\.\d{3}\] \[([A-Z]+)\] \[([^\]]*)\] - )");
 
 std::optional<LogLine> parse_line(const std::string& line) {
   const std::size_t end = line.find("] - ");

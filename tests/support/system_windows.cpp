@@ -228,7 +228,8 @@ long receive_some(SocketHandle socket, char* buffer, std::size_t size) {
 
 bool send_all(SocketHandle socket, std::string_view data) {
   while (!data.empty()) {
-    const int n = ::send(static_cast<SOCKET>(socket), data.data(), static_cast<int>(data.size()), 0);
+    const int n =
+        ::send(static_cast<SOCKET>(socket), data.data(), static_cast<int>(data.size()), 0);
     if (n <= 0) return false;
     data.remove_prefix(static_cast<std::size_t>(n));
   }

@@ -83,8 +83,8 @@ TEST(AppendIpv6, WritesTheCompressedForm) {
       {{0x2001, 0xdb8, 0, 0, 0, 0, 0, 1}, "2001:db8::1"},
       {{0, 0, 0, 0, 0, 0, 0, 1}, "::1"},
       {{}, "::"},
-      {{1, 0, 0, 2, 0, 0, 0, 3}, "1:0:0:2::3"},  // the longest run
-      {{1, 0, 0, 2, 0, 0, 3, 4}, "1::2:0:0:3:4"},  // the first of equal runs
+      {{1, 0, 0, 2, 0, 0, 0, 3}, "1:0:0:2::3"},       // the longest run
+      {{1, 0, 0, 2, 0, 0, 3, 4}, "1::2:0:0:3:4"},     // the first of equal runs
       {{1, 0, 2, 3, 4, 5, 6, 7}, "1:0:2:3:4:5:6:7"},  // one zero group stays
   };
   for (const Case& test : cases) {

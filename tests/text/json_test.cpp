@@ -35,13 +35,24 @@ TEST(AppendJsonString, EscapesWhatJsonRequiresAndCopiesTheRest) {
       {"the five named controls", "\b\f\n\r\t", R"("\b\f\n\r\t")"},
       {"NUL inside the text", "a\0b"sv, R"("a\u0000b")"},
       {"the other controls in lower-case hex", "\x01\x0b\x1f", R"("\u0001\u000b\u001f")"},
-      {"DEL, which a terminal obeys", "A\x7f" "B", R"("A\u007fB")"},
-      {"C1 controls: CSI and its neighbours", "\xc2\x80\xc2\x9b" "2J\xc2\x9f",
+      {"DEL, which a terminal obeys",
+       "A\x7f"
+       "B",
+       R"("A\u007fB")"},
+      {"C1 controls: CSI and its neighbours",
+       "\xc2\x80\xc2\x9b"
+       "2J\xc2\x9f",
        R"("\u0080\u009b2J\u009f")"},
-      {"a header value with both", "A\x7f" "B\xc2\x9b" "2JC", R"("A\u007fB\u009b2JC")"},
+      {"a header value with both",
+       "A\x7f"
+       "B\xc2\x9b"
+       "2JC",
+       R"("A\u007fB\u009b2JC")"},
       {"the bidirectional embeddings and overrides", "\u202A\u202B\u202C\u202D\u202E",
        R"("\u202a\u202b\u202c\u202d\u202e")"},
-      {"the bidirectional isolates", "a\u2066\u2067\u2068\u2069" "b",
+      {"the bidirectional isolates",
+       "a\u2066\u2067\u2068\u2069"
+       "b",
        R"("a\u2066\u2067\u2068\u2069b")"},
       {"the characters beside them stay", "\xc2\xa0\u2029\u202F\u2065\u206A",
        "\"\xc2\xa0\u2029\u202F\u2065\u206A\""},
@@ -94,7 +105,7 @@ TEST(AppendJsonString, EveryPairOfBytesGivesAValidStringThatKeepsWellFormedText)
       const bool ascii = first < 0x80 && second < 0x80;
       const bool one_character = first >= 0xC2 && first <= 0xDF && second >= 0x80 && second <= 0xBF;
       if (ascii || one_character) {
-            EXPECT_EQ(parsed.get<std::string>(), value) << first << " " << second;
+        EXPECT_EQ(parsed.get<std::string>(), value) << first << " " << second;
       } else {
         EXPECT_NE(parsed.get<std::string>().find("\xEF\xBF\xBD"), std::string::npos)
             << first << " " << second;

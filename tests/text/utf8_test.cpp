@@ -20,8 +20,8 @@ TEST(ToValidUtf8, ReplacesEachMaximalIllFormedSubpartWithOneReplacementCharacter
       {"plain ascii", "plain ascii"},
       {"\xC3\xA9\xE4\xBD\xA0\xF0\x9F\x98\x80", "\xC3\xA9\xE4\xBD\xA0\xF0\x9F\x98\x80"},
       {"\x80", R},
-      {"\xC0\x80", R + R},          // overlong two-byte form: C0 is never a lead byte
-      {"\xC2", R},                  // cut off by the end
+      {"\xC0\x80", R + R},  // overlong two-byte form: C0 is never a lead byte
+      {"\xC2", R},          // cut off by the end
       {"\xC2\x41", R + "A"},
       {"\xC2\xC2\xA9", R + "\xC2\xA9"},
       {"\xE0\x80\x80", R + R + R},  // overlong three-byte form
@@ -33,7 +33,8 @@ TEST(ToValidUtf8, ReplacesEachMaximalIllFormedSubpartWithOneReplacementCharacter
       {"\xF4\x90\x80\x80", R + R + R + R},  // above U+10FFFF
       {"\xF5\x80\x80\x80", R + R + R + R},
       // The example of the Unicode Standard's chapter 3, "U+FFFD Substitution of Maximal Subparts".
-      {"\x61\xF1\x80\x80\xE1\x80\xC2\x62\x80\x63\x80\xBF\x64", "a" + R + R + R + "b" + R + "c" + R + R + "d"},
+      {"\x61\xF1\x80\x80\xE1\x80\xC2\x62\x80\x63\x80\xBF\x64",
+       "a" + R + R + R + "b" + R + "c" + R + R + "d"},
   };
   for (const auto& [input, repaired] : cases) {
     EXPECT_EQ(to_valid_utf8(input), repaired);
@@ -66,13 +67,19 @@ TEST(Utf8Prefix, NeverCutsInsideACharacter) {
       {"short enough", "abc", 5, "abc"},
       {"exactly long enough", "abc", 3, "abc"},
       {"ASCII cut anywhere", "abcdef", 4, "abcd"},
-      {"after a whole character", "a\xC3\xA9" "b", 3, "a\xC3\xA9"},
+      {"after a whole character",
+       "a\xC3\xA9"
+       "b",
+       3, "a\xC3\xA9"},
       {"inside a two-byte character", "a\xC3\xA9", 2, "a"},
       {"inside a three-byte character, after one", "\xE4\xBD\xA0", 1, ""},
       {"inside a three-byte character, after two", "x\xE4\xBD\xA0", 3, "x"},
       {"inside a four-byte character", "\xF0\x9F\x98\x80!", 3, ""},
       {"ill-formed bytes are cut where asked", "a\x80\x80\x80\x80\x80", 3, "a\x80\x80"},
-      {"a cut sequence is cut where asked", "a\xE4\xBD" "bc", 2, "a\xE4"},
+      {"a cut sequence is cut where asked",
+       "a\xE4\xBD"
+       "bc",
+       2, "a\xE4"},
       {"nothing asked", "\xC3\xA9", 0, ""},
   };
   for (const Case& c : cases) EXPECT_EQ(utf8_prefix(c.text, c.max_bytes), c.prefix) << c.what;

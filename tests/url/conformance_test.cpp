@@ -22,7 +22,8 @@ using nlohmann::json;
 bool is_escape_of(std::string_view text, std::size_t at, unsigned low, unsigned high) {
   if (at + 6 > text.size() || text.substr(at, 2) != "\\u") return false;
   // Four hex digits: the value fits.
-  const auto value = static_cast<unsigned>(std::stoul(std::string(text.substr(at + 2, 4)), nullptr, 16));
+  const auto value =
+      static_cast<unsigned>(std::stoul(std::string(text.substr(at + 2, 4)), nullptr, 16));
   return value >= low && value <= high;
 }
 
@@ -113,7 +114,8 @@ std::string compare(const json& expected, const std::optional<Url>& url) {
   for (const auto& [key, value] : checks) {
     if (!expected.contains(key)) continue;
     const std::string want = text(expected, key);
-    if (*value != want) differences += std::string(key) + ": got \"" + *value + "\", want \"" + want + "\"; ";
+    if (*value != want)
+      differences += std::string(key) + ": got \"" + *value + "\", want \"" + want + "\"; ";
   }
   return differences;
 }
@@ -152,7 +154,8 @@ TEST(UrlConformance, EveryUrlTestDataCaseParsesAsExpected) {
 // fails to parse and `expected` is null.
 std::string compare_host(const std::string& input, const json& expected) {
   const auto parsed = parse("https://" + input + "/x");
-  if (expected.is_null()) return parsed ? "host \"" + std::string(*parsed.value().host()) + "\" but must fail" : "";
+  if (expected.is_null())
+    return parsed ? "host \"" + std::string(*parsed.value().host()) + "\" but must fail" : "";
   if (!parsed) return std::string("failed: ") + std::string(describe(parsed.error()));
   const Url& url = parsed.value();
   const std::string want = expected.get<std::string>();
@@ -176,7 +179,9 @@ void check_host_file(const std::string& file, int at_least) {
 
 TEST(UrlConformance, EveryToAsciiCaseConvertsAsExpected) { check_host_file("toascii.json", 80); }
 
-TEST(UrlConformance, EveryIdnaTestCaseConvertsAsExpected) { check_host_file("IdnaTestV2.json", 2600); }
+TEST(UrlConformance, EveryIdnaTestCaseConvertsAsExpected) {
+  check_host_file("IdnaTestV2.json", 2600);
+}
 
 }  // namespace
 }  // namespace tarlix::url

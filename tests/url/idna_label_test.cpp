@@ -42,7 +42,8 @@ constexpr Case kJoinerCases[] = {
     {"ZWJ at the start", U"\u200Da", false},
     {"ZWNJ after a virama", U"\u0915\u094D\u200C\u0937", true},
     {"ZWNJ between dual-joining letters (BEH, BEH)", U"\u0628\u200C\u0628", true},
-    {"ZWNJ between joining letters across transparent marks (FATHA)", U"\u0628\u064E\u200C\u064E\u0628", true},
+    {"ZWNJ between joining letters across transparent marks (FATHA)",
+     U"\u0628\u064E\u200C\u064E\u0628", true},
     {"ZWNJ after a left-joining letter (PHAGS-PA SUPERFIXED RA)", U"\uA872\u200C\u0628", true},
     {"ZWNJ after a right-joining letter (ALEF)", U"\u0627\u200C\u0628", false},
     {"ZWNJ before a non-joining letter (HEBREW ALEF)", U"\u0628\u200C\u05D0", false},
@@ -52,7 +53,8 @@ constexpr Case kJoinerCases[] = {
 };
 
 TEST(IdnaLabel, JoinersStandOnlyWhereTheirContextAllows) {
-  for (const Case& c : kJoinerCases) EXPECT_EQ(satisfies_joiner_rules(c.label), c.expected) << c.what;
+  for (const Case& c : kJoinerCases)
+    EXPECT_EQ(satisfies_joiner_rules(c.label), c.expected) << c.what;
 }
 
 constexpr Case kRightToLeftCases[] = {
@@ -64,7 +66,8 @@ constexpr Case kRightToLeftCases[] = {
 };
 
 TEST(IdnaLabel, RightToLeftLettersAndArabicDigitsMakeALabelRightToLeft) {
-  for (const Case& c : kRightToLeftCases) EXPECT_EQ(is_right_to_left(c.label), c.expected) << c.what;
+  for (const Case& c : kRightToLeftCases)
+    EXPECT_EQ(is_right_to_left(c.label), c.expected) << c.what;
 }
 
 constexpr Case kBidiCases[] = {

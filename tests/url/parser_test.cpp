@@ -43,7 +43,9 @@ TEST(UrlParse, NamesTheReasonWhenATextIsNoUrl) {
       {"http://a^b/", ParseError::InvalidDomainCharacter},
       {"sc://a b/", ParseError::InvalidHostCharacter},
       {"http://\xEF\xBF\xBD.com/", ParseError::InvalidInternationalDomainName},
-      {"http://a\xE2\x80\x8D" "b.com/", ParseError::InvalidInternationalDomainName},
+      {"http://a\xE2\x80\x8D"
+       "b.com/",
+       ParseError::InvalidInternationalDomainName},
       {"http://xn--tešla.com/", ParseError::InvalidInternationalDomainName},
       {"http://example.com:65536/", ParseError::InvalidPort},
       {"http://example.com:99999999999999999999/", ParseError::InvalidPort},
@@ -99,22 +101,22 @@ TEST(UrlParse, SplitsAUrlIntoItsNormalizedComponents) {
        K::Domain, std::nullopt, "/p", std::nullopt, std::nullopt, false},
       {"http://example.com:8080?#", "http://example.com:8080/?#", "http", "", "", "example.com",
        K::Domain, 8080, "/", "", "", false},
-      {"http://example.com:00080/", "http://example.com/", "http", "", "", "example.com",
-       K::Domain, std::nullopt, "/", std::nullopt, std::nullopt, false},
+      {"http://example.com:00080/", "http://example.com/", "http", "", "", "example.com", K::Domain,
+       std::nullopt, "/", std::nullopt, std::nullopt, false},
       {"https://example.com:80/", "https://example.com:80/", "https", "", "", "example.com",
        K::Domain, 80, "/", std::nullopt, std::nullopt, false},
       {"http://bücher.de/straße?ä#ö", "http://xn--bcher-kva.de/stra%C3%9Fe?%C3%A4#%C3%B6", "http",
        "", "", "xn--bcher-kva.de", K::Domain, std::nullopt, "/stra%C3%9Fe", "%C3%A4", "%C3%B6",
        false},
-      {"http://\xE4\xBE\x8B\xE5\xAD\x90.\xE6\xB5\x8B\xE8\xAF\x95/", "http://xn--fsqu00a.xn--0zwm56d/",
-       "http", "", "", "xn--fsqu00a.xn--0zwm56d", K::Domain, std::nullopt, "/", std::nullopt,
-       std::nullopt, false},
+      {"http://\xE4\xBE\x8B\xE5\xAD\x90.\xE6\xB5\x8B\xE8\xAF\x95/",
+       "http://xn--fsqu00a.xn--0zwm56d/", "http", "", "", "xn--fsqu00a.xn--0zwm56d", K::Domain,
+       std::nullopt, "/", std::nullopt, std::nullopt, false},
       {"http://127.1/", "http://127.0.0.1/", "http", "", "", "127.0.0.1", K::Ipv4, std::nullopt,
        "/", std::nullopt, std::nullopt, false},
       {"http://0x7F.0.0.0x1:81", "http://127.0.0.1:81/", "http", "", "", "127.0.0.1", K::Ipv4, 81,
        "/", std::nullopt, std::nullopt, false},
-      {"http://[0:0:0:0:0:0:0:1]/", "http://[::1]/", "http", "", "", "[::1]", K::Ipv6,
-       std::nullopt, "/", std::nullopt, std::nullopt, false},
+      {"http://[0:0:0:0:0:0:0:1]/", "http://[::1]/", "http", "", "", "[::1]", K::Ipv6, std::nullopt,
+       "/", std::nullopt, std::nullopt, false},
       {"http://[1:0:1:0:0:1:0:0]/", "http://[1:0:1::1:0:0]/", "http", "", "", "[1:0:1::1:0:0]",
        K::Ipv6, std::nullopt, "/", std::nullopt, std::nullopt, false},
       {"http://[::FFFF:192.168.0.1]:8443/", "http://[::ffff:c0a8:1]:8443/", "http", "", "",
@@ -123,9 +125,9 @@ TEST(UrlParse, SplitsAUrlIntoItsNormalizedComponents) {
        "/C:/x.txt", std::nullopt, std::nullopt, false},
       {"file://LOCALHOST/etc", "file:///etc", "file", "", "", "", K::Empty, std::nullopt, "/etc",
        std::nullopt, std::nullopt, false},
-      {"mailto:Someone@Example.com?subject=Hi There", "mailto:Someone@Example.com?subject=Hi%20There",
-       "mailto", "", "", std::nullopt, K::None, std::nullopt, "Someone@Example.com",
-       "subject=Hi%20There", std::nullopt, true},
+      {"mailto:Someone@Example.com?subject=Hi There",
+       "mailto:Someone@Example.com?subject=Hi%20There", "mailto", "", "", std::nullopt, K::None,
+       std::nullopt, "Someone@Example.com", "subject=Hi%20There", std::nullopt, true},
       {"sc://H%41st:1/p q", "sc://H%41st:1/p%20q", "sc", "", "", "H%41st", K::Opaque, 1, "/p%20q",
        std::nullopt, std::nullopt, false},
       {"sc:/.//p", "sc:/.//p", "sc", "", "", std::nullopt, K::None, std::nullopt, "//p",
@@ -191,9 +193,8 @@ TEST(UrlParse, NamesTheHostToConnectToWithoutTheBracketsOfAnIpv6Address) {
 
 TEST(UrlParse, FallsBackToTheSchemesDefaultPort) {
   const std::pair<std::string_view, std::optional<std::uint16_t>> table[] = {
-      {"http://h/", 80},   {"https://h/", 443},      {"https://h:8443/", 8443},
-      {"ws://h/", 80},     {"ftp://h/", 21},         {"file:///x", std::nullopt},
-      {"sc://h/", std::nullopt}, {"sc://h:7/", 7},
+      {"http://h/", 80}, {"https://h/", 443},         {"https://h:8443/", 8443}, {"ws://h/", 80},
+      {"ftp://h/", 21},  {"file:///x", std::nullopt}, {"sc://h/", std::nullopt}, {"sc://h:7/", 7},
   };
   for (const auto& [input, port] : table) {
     const auto parsed = parse(input);
@@ -237,7 +238,9 @@ TEST(UrlParse, RefusesRelativeReferencesAgainstAnOpaqueBase) {
 }
 
 TEST(UrlParse, ReadsIllFormedUtf8AsReplacementCharacters) {
-  const auto in_path = parse("http://example.com/a\xFF\xC3" "b/\xED\xA0\x80");
+  const auto in_path = parse(
+      "http://example.com/a\xFF\xC3"
+      "b/\xED\xA0\x80");
   ASSERT_TRUE(in_path.ok());
   EXPECT_EQ(in_path.value().path(), "/a%EF%BF%BD%EF%BF%BDb/%EF%BF%BD%EF%BF%BD%EF%BF%BD");
 
@@ -251,7 +254,11 @@ TEST(UrlParse, ReadsIllFormedUtf8AsReplacementCharacters) {
 }
 
 TEST(UrlParse, KeepsControlCharactersInsideTheUrlEncoded) {
-  const auto parsed = parse(std::string_view("http://h/a\x01" "b?c\x7f" "d#e\0f", 20));
+  const auto parsed =
+      parse(std::string_view("http://h/a\x01"
+                             "b?c\x7f"
+                             "d#e\0f",
+                             20));
   ASSERT_TRUE(parsed.ok());
   EXPECT_EQ(parsed.value().href(), "http://h/a%01b?c%7Fd#e%00f");
 }

@@ -93,15 +93,19 @@ TEST(PasswordForms, GivesThePasswordAsWrittenDecodedAndEncoded) {
     std::set<std::string> forms;
   };
   const Case cases[] = {
-      {"a quote in a proxy setting that does not parse", "http://user:pa'SECRET@[::1:3128",
+      {"a quote in a proxy setting that does not parse",
+       "http://user:pa'SECRET@[::1:3128",
        {"pa'SECRET", "pa%27SECRET"}},
-      {"a double quote the parser encodes", "http://u:pa\"SECRET@127.0.0.1:9/",
+      {"a double quote the parser encodes",
+       "http://u:pa\"SECRET@127.0.0.1:9/",
        {"pa\"SECRET", "pa%22SECRET"}},
       {"written encoded", "http://u:pa%3CSECRET@host/", {"pa%3CSECRET", "pa<SECRET"}},
       {"encoded in two ways", "http://u:a'b=c@host/", {"a'b=c", "a'b%3Dc", "a%27b%3Dc"}},
-      {"a blank in an unknown scheme's setting", "foo://user:pa SECRET@127.0.0.1:3128",
+      {"a blank in an unknown scheme's setting",
+       "foo://user:pa SECRET@127.0.0.1:3128",
        {"pa SECRET", "pa%20SECRET"}},
-      {"a slash in the password of a setting that does not parse", "http://user:pa/ss@host:1",
+      {"a slash in the password of a setting that does not parse",
+       "http://user:pa/ss@host:1",
        {"pa/ss", "pa%2Fss"}},
       {"the last @ ends it", "http://u:p@ss@host/", {"p@ss", "p%40ss"}},
       {"tabs the parser drops", "http://u:p\tw1@h/", {"p\tw1", "pw1", "p%09w1"}},

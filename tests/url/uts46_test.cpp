@@ -43,7 +43,8 @@ std::string unescape(const std::string& column) {
       i += 5;
     } else if (column.compare(i, 3, "\\x{") == 0) {
       const std::size_t close = column.find('}', i);
-      out += utf8(static_cast<char32_t>(std::stoul(column.substr(i + 3, close - i - 3), nullptr, 16)));
+      out +=
+          utf8(static_cast<char32_t>(std::stoul(column.substr(i + 3, close - i - 3), nullptr, 16)));
       i = close;
     } else {
       out += column[i];
