@@ -29,6 +29,10 @@ case ${1:-linux} in
   fuzz)
     packages=("${linux_packages[@]}" clang libclang-rt-14-dev)
     ;;
+  format)
+    # Debian's clang-format, whose one version decides the layout in CI.
+    packages=(clang-format)
+    ;;
   windows)
     # {fmt} and nlohmann-json are used header-only and GoogleTest is built
     # from its sources, since Debian has no mingw-w64 builds of them.
@@ -42,7 +46,7 @@ case ${1:-linux} in
     )
     ;;
   *)
-    echo "usage: $0 [linux|fuzz|windows]" >&2
+    echo "usage: $0 [linux|fuzz|windows|format]" >&2
     exit 2
     ;;
 esac
