@@ -28,7 +28,9 @@ std::optional<std::string> alt_name_address(std::span<const std::uint8_t> octets
 std::string serial_text(bool negative, std::span<const std::uint8_t> magnitude) {
   while (!magnitude.empty() && magnitude.front() == 0) magnitude = magnitude.subspan(1);
   if (magnitude.empty()) return "00";
-  return (negative ? "-" : "") + text::upper_hex(magnitude);
+  std::string serial = negative ? "-" : "";
+  serial += text::upper_hex(magnitude);
+  return serial;
 }
 
 std::string serial_text_of_integer(std::span<const std::uint8_t> twos_complement) {

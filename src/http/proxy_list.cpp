@@ -1,7 +1,7 @@
 #include "http/proxy_list.hpp"
 
-#include <algorithm>
 #include <string>
+#include <unordered_set>
 #include <utility>
 
 #include "http/proxy.hpp"
@@ -23,12 +23,20 @@ constexpr Keyword kKeywords[] = {
     {"SOCKS4", "socks4://"}, {"SOCKS5", "socks5://"},
 };
 
-void add(std::vector<std::string>& list, std::string entry) {
-  if (std::find(list.begin(), list.end(), entry) == list.end()) list.push_back(std::move(entry));
+// The entries of a plan in the order first met, each once; `seen` finds a
+// repeat in expected constant time, so that an answer of many proxies costs
+// time linear in its length.
+struct Entries {
+  std::vector<std::string> list;
+  std::unordered_set<std::string> seen;
+};
+
+void add(Entries& entries, std::string entry) {
+  if (entries.seen.insert(entry).second) entries.list.push_back(std::move(entry));
 }
 
 // One proxy written as `[<scheme>=][<kind>://]<host>[:<port>]`.
-void add_bare(std::vector<std::string>& list, std::string_view entry, std::string_view scheme) {
+void add_bare(Entries& list, std::string_view entry, std::string_view scheme) {
   if (text::ascii_iequals(entry, "DIRECT")) {
     add(list, "");
     return;
@@ -49,7 +57,7 @@ std::vector<std::optional<ProxySetting>> plan_proxy_list(const platform::AutoPro
   if (answer.direct || matches_proxy_override(parse_proxy_override(answer.bypass), host)) {
     return {std::nullopt};
   }
-  std::vector<std::string> list;
+  Entries list;
   text::for_each_item(answer.proxy, ';', text::kTabOrSpace, [&](std::string_view entry) {
     const std::size_t blank = text::find_first_in(entry, 0, text::kTabOrSpace);
     const std::string_view first = entry.substr(0, blank);
@@ -72,7 +80,7 @@ std::vector<std::optional<ProxySetting>> plan_proxy_list(const platform::AutoPro
   });
   // The entries are told apart as text; "" stands for a direct connection.
   std::vector<std::optional<ProxySetting>> proxies;
-  for (const std::string& entry : list) {
+  for (const std::string& entry : list.list) {
     if (entry.empty()) {
       proxies.emplace_back(std::nullopt);
     } else {
