@@ -468,7 +468,7 @@ CURLcode CurlTransport::pin_addresses(const TransportRequest& request) {
     for (std::size_t i = 0; i < request.addresses.size(); ++i) {
       const IpAddress& address = request.addresses[i];
       if (i > 0) entry += ',';
-      entry += address.is_v6() ? "[" + format_ip(address) + "]" : format_ip(address);
+      entry += address.is_v6() ? fmt::format("[{}]", format_ip(address)) : format_ip(address);
     }
   }
   if (entry == pinned_) return CURLE_OK;
@@ -476,7 +476,8 @@ CURLcode CurlTransport::pin_addresses(const TransportRequest& request) {
   bool built = true;
   if (!pinned_.empty()) {
     // "-host:port" takes the earlier entry out of the cache.
-    const std::string removal = "-" + pinned_.substr(0, pinned_.find(':', pinned_.find(':') + 1));
+    const std::string removal =
+        fmt::format("-{}", pinned_.substr(0, pinned_.find(':', pinned_.find(':') + 1)));
     built = append_field(entries, removal.c_str());
   }
   if (built && !entry.empty()) built = append_field(entries, entry.c_str());
